@@ -1,0 +1,90 @@
+#include "colour_map.h"
+
+#include <stdexcept>
+
+namespace vantile {
+
+namespace {
+
+constexpr std::uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
+constexpr int kInitialBits = 6;
+
+}  // namespace
+
+void ColourMap::Clear() {
+    entries_.clear();
+    std::vector<std::uint64_t>().swap(slots_);
+    shift_ = 64;
+}
+
+std::string ColourMap::EntryText(int position) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const TColor colour = EntryColour(position);
+    const int index = EntryIndex(position);
+    std::string text(6, '0');
+    for (int i = 0; i < 6; ++i) text[5 - i] = kHex[(colour >> (4 * i)) & 15];
+    text += " - ";
+    text += std::to_string(index);
+    return text;
+}
+
+std::size_t ColourMap::FindSlot(TColor colour) const {
+    // Multiplicative hashing spreads runs of neighbouring colours over the table.
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>((std::uint64_t{colour} * kFibonacci) >> shift_);
+    const std::uint64_t key = kOccupied | colour;
+    while (slots_[slot] != 0 && (slots_[slot] & (kOccupied | kColourMask)) != key)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void ColourMap::Grow() {
+    const int bits = slots_.empty() ? kInitialBits : 64 - shift_ + 1;
+    std::vector<std::uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(std::size_t{1} << bits, 0);
+    shift_ = 64 - bits;
+    for (const std::uint64_t s : old)
+        if (s != 0) slots_[FindSlot(static_cast<TColor>(s) & kColourMask)] = s;
+}
+
+void ColourMap::AddColour(TColor colour) {
+    colour &= kColourMask;
+    // Keep the load factor at or below one half so probe runs stay short.
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+    const std::size_t slot = FindSlot(colour);
+    if (slots_[slot] != 0) return;
+    const int index = Count() < kMatchedEntries ? NearestPaletteIndex(colour) : kOverflowIndex;
+    const std::uint64_t position = entries_.size();
+    const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
+    entries_.push_back(packed);
+    slots_[slot] = (position << 32) | kOccupied | packed;
+}
+
+int ColourMap::MappedIndex(TColor colour) const {
+    if (slots_.empty()) return -1;
+    const std::uint64_t s = slots_[FindSlot(colour & kColourMask)];
+    return s == 0 ? -1 : static_cast<int>((s >> 24) & 15);
+}
+
+int ColourMap::PositionOf(TColor colour) const {
+    if (slots_.empty()) return -1;
+    const std::uint64_t s = slots_[FindSlot(colour & kColourMask)];
+    return s == 0 ? -1 : static_cast<int>(s >> 32);
+}
+
+ColourMap::PaletteChoice ColourMap::EntryPaletteColour(int position) const {
+    const int index = EntryIndex(position);
+    return {PaletteColour(index), index};
+}
+
+void ColourMap::RemapEntry(int position, int index) {
+    if (index < 0 || index >= kPaletteSize) throw std::out_of_range("palette index out of range");
+    const TColor colour = EntryColour(position);
+    const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
+    entries_[position] = packed;
+    std::uint64_t& s = slots_[FindSlot(colour)];
+    s = (s & ~std::uint64_t{0xFFFFFFFF}) | kOccupied | packed;
+}
+
+}  // namespace vantile

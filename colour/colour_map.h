@@ -1,0 +1,64 @@
+// The ordered list of distinct source colours, each with the palette index that stands for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "palette.h"
+
+namespace vantile {
+
+// Entries keep the order in which their colours were first added; a colour has
+// at most one entry. Lookups by colour go through an open-addressing table, so
+// adding and finding a colour cost the same with a million entries as with ten.
+class ColourMap {
+public:
+    // The first this many distinct colours start at their nearest palette index.
+    static constexpr int kMatchedEntries = 15;
+    // Every later distinct colour starts at this index.
+    static constexpr int kOverflowIndex = 15;
+
+    struct PaletteChoice {
+        TColor colour;  // the palette colour of `index`
+        int index;
+    };
+
+    // Removes every entry.
+    void Clear();
+    // The number of entries.
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // "BBGGRR - i": six upper-case hex digits of the colour, " - ", the index in decimal.
+    std::string EntryText(int position) const;
+    // The source colour of the entry at `position`.
+    TColor EntryColour(int position) const { return entries_.at(position) & kColourMask; }
+    // The palette index of the entry at `position`.
+    int EntryIndex(int position) const { return static_cast<int>(entries_.at(position) >> 24); }
+    // Appends an entry for `colour` unless it has one: nearest index for the
+    // first 15 entries, index 15 from then on.
+    void AddColour(TColor colour);
+    // The index of the colour's entry, or -1 when it has none.
+    int MappedIndex(TColor colour) const;
+    // The palette colour and index of the entry at `position`.
+    PaletteChoice EntryPaletteColour(int position) const;
+    // Gives the entry at `position` the palette index `index` (0..15); nothing else changes.
+    void RemapEntry(int position, int index);
+    // The position of the colour's entry, or -1.
+    int PositionOf(TColor colour) const;
+
+private:
+    static constexpr std::uint32_t kColourMask = 0x00FFFFFF;
+    static constexpr std::uint64_t kOccupied = 0x80000000u;
+
+    std::size_t FindSlot(TColor colour) const;
+    void Grow();
+
+    // colour | index << 24, in entry order.
+    std::vector<std::uint32_t> entries_;
+    // 0 for an empty slot, else position << 32 | kOccupied | index << 24 | colour:
+    // the index lives in the slot too, so MappedIndex reads one cache line.
+    std::vector<std::uint64_t> slots_;
+    int shift_ = 64;
+};
+
+}  // namespace vantile

@@ -1,0 +1,88 @@
+#include "failures.h"
+
+namespace vantile {
+
+std::string MessageForDisplay(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+EInvalidGraphicOperation::EInvalidGraphicOperation() : Exception("Scan line index out of range") {}
+
+EFOpenError::EFOpenError(std::string_view file_name)
+    : Exception("Cannot open file " + std::string(file_name)) {}
+
+EOutOfMemory::EOutOfMemory() : Exception("Out of memory") {}
+
+EOutOfResources::EOutOfResources() : Exception("Out of system resources") {}
+
+// The texts below are kept exactly as users of the original tool know them,
+// spelling included; the two-line ones break with CR LF.
+EPNGInvalidFileHeader::EPNGInvalidFileHeader()
+    : Exception("The file being readed is not a valid \"Portable Network Graphics\" image because "
+                "it contains an invalid header. This file may be corruped, try obtaining it again.") {}
+
+EPngUnexpectedEnd::EPngUnexpectedEnd()
+    : Exception("This \"Portable Network Graphics\" image is invalid because the decoder found an "
+                "unexpected end of the file.") {}
+
+EPNGIHDRNotFirst::EPNGIHDRNotFirst()
+    : Exception("This \"Portable Network Graphics\" image is not supported or it might be "
+                "invalid.\r\n(IHDR chunk is not the first)") {}
+
+EPngInvalidCRC::EPngInvalidCRC()
+    : Exception("This \"Portable Network Graphics\" image is not valid because it contains "
+                "invalid pieces of data (crc error)") {}
+
+EPngInvalidIHDR::EPngInvalidIHDR()
+    : Exception("The \"Portable Network Graphics\" image could not be loaded because one of its "
+                "main piece of data (ihdr) might be corrupted") {}
+
+EPNGSizeExceeds::EPNGSizeExceeds()
+    : Exception("This \"Portable Network Graphics\" image is not supported because either it's "
+                "width or height exceeds the maximum size, which is 65535 pixels length.") {}
+
+EPNGUnknownCompression::EPNGUnknownCompression()
+    : Exception("This \"Portable Network Graphics\" image is encoded with an unknown compression "
+                "scheme which could not be decoded.") {}
+
+EPNGUnknownInterlace::EPNGUnknownInterlace()
+    : Exception("This \"Portable Network Graphics\" image uses an unknown interlace scheme which "
+                "could not be decoded.") {}
+
+EPNGUnknownCriticalChunk::EPNGUnknownCriticalChunk()
+    : Exception("This \"Portable Network Graphics\" image contains an unknown critical part which "
+                "could not be decoded.") {}
+
+EPNGInvalidPalette::EPNGInvalidPalette()
+    : Exception("The \"Portable Network Graphics\" image contains an invalid palette.") {}
+
+EPNGMissingMultipleIDAT::EPNGMissingMultipleIDAT()
+    : Exception("This \"Portable Network Graphics\" image is invalid because it has missing image "
+                "parts.") {}
+
+EPNGNoImageData::EPNGNoImageData()
+    : Exception("This \"Portable Network Graphics\" image contains no data.") {}
+
+EPNGZLIBError::EPNGZLIBError(std::string_view status_text)
+    : Exception("Could not decompress the image because it contains invalid compressed "
+                "data.\r\n Description: " +
+                std::string(status_text)) {}
+
+std::string ZlibStatusText(int status) {
+    const char* name = "unknown error";
+    switch (status) {
+        case -1: name = "file error"; break;
+        case -2: name = "stream error"; break;
+        case -3: name = "data error"; break;
+        case -4: name = "insufficient memory"; break;
+        case -5: name = "buffer error"; break;
+        case -6: name = "incompatible version"; break;
+        case 2: name = "need dictionary"; break;
+        default: break;
+    }
+    return std::string(name) + " (" + std::to_string(status) + ")";
+}
+
+}  // namespace vantile

@@ -1,0 +1,58 @@
+// A 24-bit picture: rows of blue-green-red pixels, row 0 on top, with a transparency mark.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "palette.h"
+
+namespace vantile {
+
+// One pixel as stored: blue, green, red.
+struct PixelTriple {
+    std::uint8_t blue;
+    std::uint8_t green;
+    std::uint8_t red;
+
+    friend bool operator==(const PixelTriple&, const PixelTriple&) = default;
+};
+static_assert(sizeof(PixelTriple) == 3, "rows are packed triples");
+
+// The pixel's colour as a TColor.
+constexpr TColor ColourOf(PixelTriple p) { return MakeColour(p.red, p.green, p.blue); }
+// The pixel that shows `colour`.
+constexpr PixelTriple TripleOf(TColor colour) {
+    return {BlueOf(colour), GreenOf(colour), RedOf(colour)};
+}
+
+// Every picture the line codes are made from has exactly this many columns.
+inline constexpr int kLineColumns = 16;
+
+// Owns its pixels: copying a picture copies them, so writing one never changes another.
+class Picture {
+public:
+    // An empty picture, 0 x 0.
+    Picture() = default;
+    // A width x height picture, every pixel `fill`.
+    Picture(int width, int height, PixelTriple fill = {0, 0, 0});
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Row `row` (0 = top); throws EInvalidGraphicOperation outside 0..Height()-1.
+    PixelTriple* ScanLine(int row);
+    const PixelTriple* ScanLine(int row) const;
+
+    // Drawing leaves pixels of exactly TransparentColor undrawn when Transparent is set.
+    bool Transparent = false;
+    TColor TransparentColor = 0;
+
+    friend bool operator==(const Picture&, const Picture&) = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<PixelTriple> pixels_;
+};
+
+}  // namespace vantile

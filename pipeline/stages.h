@@ -1,0 +1,35 @@
+// The conversion stages: collect the colours, map the picture to the palette, encode the rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "colour_map.h"
+#include "picture.h"
+
+namespace vantile {
+
+// One row's 16 palette indexes as hex digits, column 0 in the top digit.
+using LineCode = std::int64_t;
+
+// Clears `map`, then adds the colour of every pixel of columns 0..15, rows top to
+// bottom, each row left to right.
+void CollectColours(const Picture& source, ColourMap& map);
+
+// The palette colour of the pixel's entry; a colour without an entry maps to
+// palette 0, which is also what its nibble reads as.
+PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map);
+
+// A copy of `source` (size and transparency mark included) with columns 0..15 of
+// every row replaced by their mapped pixels; `source` is left untouched.
+Picture MapPicture(const Picture& source, const ColourMap& map);
+
+// The pixel's exact palette index moved into nibble `shift` (0..15), or 0 when the
+// pixel is no palette colour.
+std::int64_t PixelNibble(int shift, PixelTriple pixel);
+
+// One code per row, top row first; no result at all for a picture narrower than 16.
+std::optional<std::vector<LineCode>> EncodeLines(const Picture& picture);
+
+}  // namespace vantile

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "failures.h"
+#include "line_text.h"
+#include "stages.h"
+
+using namespace vantile;
+
+namespace {
+
+constexpr PixelTriple kRed{0, 0, 255};
+constexpr PixelTriple kWhite{255, 255, 255};
+constexpr PixelTriple kBlack{0, 0, 0};
+
+// Row 0: red in columns 0..7, white in 8..15; row 1: black throughout.
+Picture TwoRowExample() {
+    Picture p(16, 2, kBlack);
+    for (int c = 0; c < 16; ++c) p.ScanLine(0)[c] = c < 8 ? kRed : kWhite;
+    return p;
+}
+
+std::vector<std::string> Texts(const std::vector<LineCode>& codes) {
+    std::vector<std::string> texts;
+    for (const LineCode code : codes) texts.push_back(LineText(code));
+    return texts;
+}
+
+TEST(Stages, TwoRowExampleBeforeAndAfterRemap) {
+    const Picture source = TwoRowExample();
+    ColourMap map;
+    CollectColours(source, map);
+    ASSERT_EQ(map.Count(), 3);
+    EXPECT_EQ(map.EntryText(0), "0000FF - 14");
+    EXPECT_EQ(map.EntryText(1), "FFFFFF - 0");
+    EXPECT_EQ(map.EntryText(2), "000000 - 15");
+
+    const Picture mapped = MapPicture(source, map);
+    EXPECT_EQ(mapped.ScanLine(0)[0], TripleOf(PaletteColour(14)));
+    EXPECT_EQ(mapped.ScanLine(0)[15], TripleOf(PaletteColour(0)));
+    EXPECT_EQ(mapped.ScanLine(1)[5], TripleOf(PaletteColour(15)));
+    EXPECT_EQ(Texts(*EncodeLines(mapped)),
+              (std::vector<std::string>{"-1229782942255939584", "-1"}));
+
+    map.RemapEntry(1, 3);
+    EXPECT_EQ(Texts(*EncodeLines(MapPicture(source, map))),
+              (std::vector<std::string>{"-1229782941396946125", "-1"}));
+}
+
+TEST(Stages, MapLeavesSourceUntouchedAndCopiesMark) {
+    Picture source = TwoRowExample();
+    source.Transparent = true;
+    source.TransparentColor = 0x0000FF;
+    const Picture before = source;
+    ColourMap map;
+    CollectColours(source, map);
+    const Picture mapped = MapPicture(source, map);
+    EXPECT_EQ(source, before);
+    EXPECT_TRUE(mapped.Transparent);
+    EXPECT_EQ(mapped.TransparentColor, 0x0000FFu);
+    EXPECT_EQ(mapped.Width(), 16);
+    EXPECT_EQ(mapped.Height(), 2);
+}
+
+TEST(Stages, OneColourPictureGivesOneEntryAndEqualLines) {
+    Picture source(16, 5, PixelTriple{30, 20, 10});
+    ColourMap map;
+    CollectColours(source, map);
+    EXPECT_EQ(map.Count(), 1);
+    const auto lines = *EncodeLines(MapPicture(source, map));
+    ASSERT_EQ(lines.size(), 5u);
+    for (const LineCode code : lines) EXPECT_EQ(code, lines[0]);
+}
+
+TEST(Stages, CollectScansRowsThenColumns) {
+    Picture source(16, 2, kWhite);
+    source.ScanLine(1)[0] = kRed;    // first met in row 1
+    source.ScanLine(0)[15] = kBlack; // first met in row 0, last column
+    ColourMap map;
+    map.AddColour(0x123456);  // cleared by the collect
+    CollectColours(source, map);
+    ASSERT_EQ(map.Count(), 3);
+    EXPECT_EQ(map.EntryColour(0), 0xFFFFFFu);
+    EXPECT_EQ(map.EntryColour(1), 0x000000u);
+    EXPECT_EQ(map.EntryColour(2), 0x0000FFu);
+}
+
+TEST(Stages, RemapChangesOnlyRowsHoldingTheColour) {
+    Picture source(16, 3, kWhite);
+    source.ScanLine(1)[4] = kRed;
+    ColourMap map;
+    CollectColours(source, map);
+    const auto before = *EncodeLines(MapPicture(source, map));
+    map.RemapEntry(map.PositionOf(0x0000FF), 9);
+    const auto after = *EncodeLines(MapPicture(source, map));
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(LineHex(after[1]), "0000900000000000");
+}
+
+TEST(Stages, SharedIndexGivesSamePixelAndNibble) {
+    Picture source(16, 1, kWhite);
+    source.ScanLine(0)[0] = kRed;
+    source.ScanLine(0)[1] = PixelTriple{1, 2, 250};
+    ColourMap map;
+    CollectColours(source, map);
+    map.RemapEntry(map.PositionOf(ColourOf(source.ScanLine(0)[1])), 14);
+    const Picture mapped = MapPicture(source, map);
+    EXPECT_EQ(mapped.ScanLine(0)[0], mapped.ScanLine(0)[1]);
+    EXPECT_EQ(LineHex((*EncodeLines(mapped))[0]), "EE00000000000000");
+}
+
+TEST(Stages, ColourWithoutEntryMapsToPaletteZero) {
+    Picture source(16, 1, kRed);
+    const ColourMap empty;
+    const Picture mapped = MapPicture(source, empty);
+    EXPECT_EQ(mapped.ScanLine(0)[0], TripleOf(PaletteColour(0)));
+    EXPECT_EQ((*EncodeLines(mapped))[0], 0);
+}
+
+TEST(Stages, NibbleOfNonPaletteColourIsZero) {
+    EXPECT_EQ(PixelNibble(15, PixelTriple{32, 28, 29}), 0);
+    EXPECT_EQ(PixelNibble(0, TripleOf(PaletteColour(15))), 15);
+    EXPECT_EQ(PixelNibble(15, TripleOf(PaletteColour(8))), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(PixelNibble(3, TripleOf(PaletteColour(1))), 0x1000);
+}
+
+TEST(Stages, EncodeNeedsSixteenColumns) {
+    EXPECT_FALSE(EncodeLines(Picture()).has_value());
+    EXPECT_FALSE(EncodeLines(Picture(15, 4, kWhite)).has_value());
+    const auto empty = EncodeLines(Picture(16, 0));
+    ASSERT_TRUE(empty.has_value());  // a result, with no lines
+    EXPECT_TRUE(empty->empty());
+}
+
+TEST(Stages, LineNBelongsToRowN) {
+    Picture source(16, 16, kWhite);
+    for (int r = 0; r < 16; ++r) source.ScanLine(r)[15] = TripleOf(PaletteColour(r));
+    ColourMap map;
+    CollectColours(source, map);
+    for (int p = 0; p < map.Count(); ++p) map.RemapEntry(p, PaletteIndexOf(RedOf(map.EntryColour(p)),
+                                                                           GreenOf(map.EntryColour(p)),
+                                                                           BlueOf(map.EntryColour(p))).value());
+    const auto lines = *EncodeLines(MapPicture(source, map));
+    ASSERT_EQ(lines.size(), 16u);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(lines[r], r) << "row " << r;
+}
+
+TEST(Picture, CopiesAreIndependentAndRowsAreChecked) {
+    Picture a(16, 2, kWhite);
+    Picture b = a;
+    b.ScanLine(1)[3] = kRed;
+    EXPECT_EQ(a.ScanLine(1)[3], kWhite);
+    EXPECT_THROW(a.ScanLine(2), EInvalidGraphicOperation);
+    EXPECT_THROW(a.ScanLine(-1), EInvalidGraphicOperation);
+    try {
+        a.ScanLine(2);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Scan line index out of range");
+    }
+}
+
+}  // namespace
