@@ -8,12 +8,15 @@ namespace {
 
 constexpr std::uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
 constexpr int kInitialBits = 6;
+// A large table misses the cache on nearly every lookup; asking for the slot
+// this many colours ahead lets those misses overlap.
+constexpr std::size_t kPrefetchDistance = 16;
 
 }  // namespace
 
 void ColourMap::Clear() {
     entries_.clear();
-    std::vector<std::uint64_t>().swap(slots_);
+    std::vector<std::uint32_t>().swap(slots_);
     shift_ = 64;
 }
 
@@ -28,11 +31,19 @@ std::string ColourMap::EntryText(int position) const {
     return text;
 }
 
-std::size_t ColourMap::FindSlot(TColor colour) const {
+std::size_t ColourMap::HomeSlot(TColor colour) const {
     // Multiplicative hashing spreads runs of neighbouring colours over the table.
+    return static_cast<std::size_t>((std::uint64_t{colour} * kFibonacci) >> shift_);
+}
+
+void ColourMap::Prefetch(TColor colour) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[HomeSlot(colour & kColourMask)]);
+}
+
+std::size_t ColourMap::FindSlot(TColor colour) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>((std::uint64_t{colour} * kFibonacci) >> shift_);
-    const std::uint64_t key = kOccupied | colour;
+    std::size_t slot = HomeSlot(colour);
+    const std::uint32_t key = kOccupied | colour;
     while (slots_[slot] != 0 && (slots_[slot] & (kOccupied | kColourMask)) != key)
         slot = (slot + 1) & mask;
     return slot;
@@ -40,12 +51,12 @@ std::size_t ColourMap::FindSlot(TColor colour) const {
 
 void ColourMap::Grow() {
     const int bits = slots_.empty() ? kInitialBits : 64 - shift_ + 1;
-    std::vector<std::uint64_t> old;
+    std::vector<std::uint32_t> old;
     old.swap(slots_);
     slots_.assign(std::size_t{1} << bits, 0);
     shift_ = 64 - bits;
-    for (const std::uint64_t s : old)
-        if (s != 0) slots_[FindSlot(static_cast<TColor>(s) & kColourMask)] = s;
+    for (const std::uint32_t s : old)
+        if (s != 0) slots_[FindSlot(s & kColourMask)] = s;
 }
 
 void ColourMap::AddColour(TColor colour) {
@@ -55,22 +66,45 @@ void ColourMap::AddColour(TColor colour) {
     const std::size_t slot = FindSlot(colour);
     if (slots_[slot] != 0) return;
     const int index = Count() < kMatchedEntries ? NearestPaletteIndex(colour) : kOverflowIndex;
-    const std::uint64_t position = entries_.size();
     const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
     entries_.push_back(packed);
-    slots_[slot] = (position << 32) | kOccupied | packed;
+    slots_[slot] = kOccupied | packed;
+}
+
+void ColourMap::AddColours(std::span<const TColor> colours) {
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
+        AddColour(colours[i]);
+    }
+}
+
+void ColourMap::MappedIndexes(std::span<const TColor> colours, std::span<std::int8_t> out) const {
+    // Pictures are mostly runs of one colour, so a repeat reuses the last answer.
+    TColor last = 0;
+    std::int8_t last_index = 0;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        if (i > 0 && colours[i] == last) {
+            out[i] = last_index;
+            continue;
+        }
+        if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
+        last = colours[i];
+        last_index = static_cast<std::int8_t>(MappedIndex(last));
+        out[i] = last_index;
+    }
 }
 
 int ColourMap::MappedIndex(TColor colour) const {
     if (slots_.empty()) return -1;
-    const std::uint64_t s = slots_[FindSlot(colour & kColourMask)];
+    const std::uint32_t s = slots_[FindSlot(colour & kColourMask)];
     return s == 0 ? -1 : static_cast<int>((s >> 24) & 15);
 }
 
 int ColourMap::PositionOf(TColor colour) const {
-    if (slots_.empty()) return -1;
-    const std::uint64_t s = slots_[FindSlot(colour & kColourMask)];
-    return s == 0 ? -1 : static_cast<int>(s >> 32);
+    colour &= kColourMask;
+    for (std::size_t p = 0; p < entries_.size(); ++p)
+        if ((entries_[p] & kColourMask) == colour) return static_cast<int>(p);
+    return -1;
 }
 
 ColourMap::PaletteChoice ColourMap::EntryPaletteColour(int position) const {
@@ -83,8 +117,7 @@ void ColourMap::RemapEntry(int position, int index) {
     const TColor colour = EntryColour(position);
     const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
     entries_[position] = packed;
-    std::uint64_t& s = slots_[FindSlot(colour)];
-    s = (s & ~std::uint64_t{0xFFFFFFFF}) | kOccupied | packed;
+    slots_[FindSlot(colour)] = kOccupied | packed;
 }
 
 }  // namespace vantile

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,27 +38,33 @@ public:
     // Appends an entry for `colour` unless it has one: nearest index for the
     // first 15 entries, index 15 from then on.
     void AddColour(TColor colour);
+    // AddColour for each colour in turn; faster than one call per colour.
+    void AddColours(std::span<const TColor> colours);
     // The index of the colour's entry, or -1 when it has none.
     int MappedIndex(TColor colour) const;
+    // MappedIndex of each colour into `out`, which holds as many.
+    void MappedIndexes(std::span<const TColor> colours, std::span<std::int8_t> out) const;
     // The palette colour and index of the entry at `position`.
     PaletteChoice EntryPaletteColour(int position) const;
     // Gives the entry at `position` the palette index `index` (0..15); nothing else changes.
     void RemapEntry(int position, int index);
-    // The position of the colour's entry, or -1.
+    // The position of the colour's entry, or -1; walks the entries.
     int PositionOf(TColor colour) const;
 
 private:
     static constexpr std::uint32_t kColourMask = 0x00FFFFFF;
-    static constexpr std::uint64_t kOccupied = 0x80000000u;
+    static constexpr std::uint32_t kOccupied = 0x80000000u;
 
+    std::size_t HomeSlot(TColor colour) const;
     std::size_t FindSlot(TColor colour) const;
+    void Prefetch(TColor colour) const;
     void Grow();
 
     // colour | index << 24, in entry order.
     std::vector<std::uint32_t> entries_;
-    // 0 for an empty slot, else position << 32 | kOccupied | index << 24 | colour:
-    // the index lives in the slot too, so MappedIndex reads one cache line.
-    std::vector<std::uint64_t> slots_;
+    // 0 for an empty slot, else kOccupied | index << 24 | colour: the index lives
+    // in the slot too, so MappedIndex reads one cache line of a compact table.
+    std::vector<std::uint32_t> slots_;
     int shift_ = 64;
 };
 

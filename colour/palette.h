@@ -63,8 +63,27 @@ constexpr TColor PaletteColour(int index) {
 // The index with the least mean absolute channel difference; ties go to the lower index.
 int NearestPaletteIndex(TColor colour);
 
+namespace detail {
+// Every palette entry has a red channel of its own, so red alone picks the only
+// candidate for an exact match; -1 marks reds that no entry has.
+constexpr std::array<std::int8_t, 256> MakeRedLookup() {
+    std::array<std::int8_t, 256> lookup{};
+    for (auto& slot : lookup) slot = -1;
+    for (int i = 0; i < kPaletteSize; ++i) {
+        if (lookup[kPalette[i].red] >= 0) throw "palette reds must be distinct";
+        lookup[kPalette[i].red] = static_cast<std::int8_t>(i);
+    }
+    return lookup;
+}
+inline constexpr std::array<std::int8_t, 256> kRedLookup = MakeRedLookup();
+}  // namespace detail
+
 // The index whose channels equal the arguments exactly, or none.
-std::optional<int> PaletteIndexOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+constexpr std::optional<int> PaletteIndexOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    const int i = detail::kRedLookup[red];
+    if (i < 0 || kPalette[i].green != green || kPalette[i].blue != blue) return std::nullopt;
+    return i;
+}
 
 // Black text for indexes below 9, white from 9 on.
 constexpr TColor IndexLabelColour(int index) { return index < 9 ? clBlack : clWhite; }

@@ -1,6 +1,7 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vantile {
 
@@ -8,14 +9,30 @@ namespace {
 
 int UsedColumns(const Picture& picture) { return std::min(picture.Width(), kLineColumns); }
 
+// Colours go to the map a block of rows at a time, so its lookups can overlap.
+constexpr int kBlockRows = 64;
+using ColourBlock = std::array<TColor, kBlockRows * kLineColumns>;
+
+// Gathers columns 0..columns-1 of rows first..first+count-1; returns the number of colours.
+std::size_t GatherColours(const Picture& picture, int first, int count, int columns, ColourBlock& out) {
+    std::size_t n = 0;
+    for (int r = first; r < first + count; ++r) {
+        const PixelTriple* row = picture.ScanLine(r);
+        for (int c = 0; c < columns; ++c) out[n++] = ColourOf(row[c]);
+    }
+    return n;
+}
+
 }  // namespace
 
 void CollectColours(const Picture& source, ColourMap& map) {
     map.Clear();
     const int columns = UsedColumns(source);
-    for (int r = 0; r < source.Height(); ++r) {
-        const PixelTriple* row = source.ScanLine(r);
-        for (int c = 0; c < columns; ++c) map.AddColour(ColourOf(row[c]));
+    ColourBlock colours;
+    for (int first = 0; first < source.Height(); first += kBlockRows) {
+        const int count = std::min(kBlockRows, source.Height() - first);
+        const std::size_t n = GatherColours(source, first, count, columns, colours);
+        map.AddColours(std::span(colours.data(), n));
     }
 }
 
@@ -25,22 +42,28 @@ PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map) {
 }
 
 Picture MapPicture(const Picture& source, const ColourMap& map) {
-    Picture mapped = source;
+    // Columns 0..15 are all overwritten, so only a wider picture needs its pixels copied.
+    Picture mapped = source.Width() > kLineColumns ? source : Picture(source.Width(), source.Height());
+    mapped.Transparent = source.Transparent;
+    mapped.TransparentColor = source.TransparentColor;
+    static constexpr auto kPaletteTriples = [] {
+        std::array<PixelTriple, kPaletteSize> t{};
+        for (int i = 0; i < kPaletteSize; ++i) t[i] = TripleOf(PaletteColour(i));
+        return t;
+    }();
     const int columns = UsedColumns(source);
-    // Pictures are mostly runs of one colour, so the last lookup is kept.
-    bool have_last = false;
-    PixelTriple last_in{};
-    PixelTriple last_out{};
-    for (int r = 0; r < mapped.Height(); ++r) {
-        const PixelTriple* in = source.ScanLine(r);
-        PixelTriple* out = mapped.ScanLine(r);
-        for (int c = 0; c < columns; ++c) {
-            if (!have_last || !(in[c] == last_in)) {
-                last_in = in[c];
-                last_out = MappedPixel(in[c], map);
-                have_last = true;
-            }
-            out[c] = last_out;
+    ColourBlock colours;
+    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
+    for (int first = 0; first < source.Height(); first += kBlockRows) {
+        const int count = std::min(kBlockRows, source.Height() - first);
+        const std::size_t n = GatherColours(source, first, count, columns, colours);
+        map.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
+        std::size_t i = 0;
+        for (int r = first; r < first + count; ++r) {
+            PixelTriple* out = mapped.ScanLine(r);
+            // Same result as MappedPixel, with the lookups done in bulk.
+            for (int c = 0; c < columns; ++c, ++i)
+                out[c] = kPaletteTriples[indexes[i] < 0 ? 0 : indexes[i]];
         }
     }
     return mapped;
