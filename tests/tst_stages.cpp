@@ -145,6 +145,36 @@ TEST(Stages, LineNBelongsToRowN) {
     for (int r = 0; r < 16; ++r) EXPECT_EQ(lines[r], r) << "row " << r;
 }
 
+TEST(Stages, BulkStagesMatchPixelByPixelWork) {
+    // Many distinct colours with repeats, over a height that is no multiple of any block size.
+    Picture source(16, 1000);
+    std::uint32_t n = 0;
+    for (int r = 0; r < source.Height(); ++r)
+        for (int c = 0; c < 16; ++c, ++n) source.ScanLine(r)[c] = TripleOf((n % 5 == 0 ? n / 7 : n * 40503u) & 0xFFFFFF);
+    ColourMap collected;
+    CollectColours(source, collected);
+    ColourMap one_by_one;
+    for (int r = 0; r < source.Height(); ++r)
+        for (int c = 0; c < 16; ++c) one_by_one.AddColour(ColourOf(source.ScanLine(r)[c]));
+    ASSERT_EQ(collected.Count(), one_by_one.Count());
+    for (int p = 0; p < collected.Count(); ++p) ASSERT_EQ(collected.EntryText(p), one_by_one.EntryText(p));
+
+    for (int p = 0; p < collected.Count(); p += 3) collected.RemapEntry(p, p % 16);
+    const Picture mapped = MapPicture(source, collected);
+    for (int r = 0; r < source.Height(); ++r)
+        for (int c = 0; c < 16; ++c)
+            ASSERT_EQ(mapped.ScanLine(r)[c], MappedPixel(source.ScanLine(r)[c], collected)) << r << "," << c;
+}
+
+TEST(Stages, WiderPictureKeepsColumnsBeyondSixteen) {
+    Picture source(20, 2, kRed);
+    ColourMap map;
+    CollectColours(source, map);
+    const Picture mapped = MapPicture(source, map);
+    EXPECT_EQ(mapped.ScanLine(1)[15], TripleOf(PaletteColour(14)));
+    EXPECT_EQ(mapped.ScanLine(1)[16], kRed);
+}
+
 TEST(Picture, CopiesAreIndependentAndRowsAreChecked) {
     Picture a(16, 2, kWhite);
     Picture b = a;
