@@ -9,7 +9,7 @@
 
 class QAction;
 class QFileDialog;
-class QFrame;
+
 class QMenu;
 class QMenuBar;
 class QMetaMethod;
@@ -22,6 +22,7 @@ class TForm1;
 
 namespace vantile {
 class AnchorLayer;
+class Bevel;
 class ColourListModel;
 class ListBox;
 class MenuStyle;
@@ -53,7 +54,7 @@ public:
     QAction* N1;
     QAction* Exit1;
     QList<QIcon> PngImageList1;
-    QFrame* Bevel1;
+    vantile::Bevel* Bevel1;
     vantile::SpeedButton* PngSpeedButton1;
     vantile::Panel* Panel1;
     vantile::Panel* Panel2;
