@@ -9,7 +9,6 @@
 
 class QAction;
 class QFileDialog;
-
 class QMenu;
 class QMenuBar;
 class QMetaMethod;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "bevel.h"
 #include "colour_list_model.h"
 #include "form_main.h"
 #include "list_box.h"
