@@ -74,7 +74,7 @@ def open_door(x, y):
     in_opening = 4.5 <= x <= 11.5 and 2.5 <= y <= 15.0
     # The door hangs on the left post and swings towards the viewer: its free edge is taller.
     t = (x - 4.5) / 5.5
-    in_door = 0.0 <= t <= 1.0 and 2.5 - 1.5 * t <= y <= 14.5 + 1.0 * t
+    in_door = 0.0 <= t <= 1.0 and 2.5 - 1.5 * t <= y <= min(14.5 + 0.5 * t, 15.0)
     if in_door:
         if (x - 8.6) ** 2 + (y - 8.6) ** 2 <= 0.9 ** 2:
             return (245, 215, 40)                  # knob
