@@ -70,7 +70,7 @@ def landscape(x, y):
 
 
 def open_door(x, y):
-    in_frame = 3.0 <= x <= 13.0 and 1.0 <= y <= 15.0
+    in_frame = 2.6 <= x <= 13.4 and 0.6 <= y <= 15.4  # off the pixel grid: soft edges
     in_opening = 4.5 <= x <= 11.5 and 2.5 <= y <= 15.0
     # The door hangs on the left post and swings towards the viewer: its free edge is taller.
     t = (x - 4.5) / 5.5
