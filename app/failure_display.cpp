@@ -1,0 +1,36 @@
+#include "failure_display.h"
+
+#include <new>
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include "failures.h"
+
+namespace vantile {
+
+void RunGuarded(QWidget* parent, const std::function<void()>& handler) {
+    // The message is taken out before the box opens, so the exception is gone by then.
+    std::string message;
+    try {
+        handler();
+        return;
+    } catch (const Exception& failure) {
+        message = failure.Message();
+    } catch (const std::bad_alloc&) {
+        message = EOutOfMemory().Message();
+    } catch (const std::exception& failure) {
+        // Not ours, but it must not unwind through Qt's event loop either.
+        message = failure.what();
+    }
+    ShowFailure(parent, message);
+}
+
+void ShowFailure(QWidget* parent, const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                    QString::fromStdString(MessageForDisplay(message)), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace vantile

@@ -1,0 +1,163 @@
+#include "form_main.h"
+
+#include <QFileDialog>
+#include <QMetaMethod>
+
+#include "access_keys.h"
+#include "anchors.h"
+#include "colour_list_model.h"
+#include "failure_display.h"
+#include "list_box.h"
+#include "menu_style.h"
+#include "palette.h"
+#include "panel.h"
+#include "picture_bridge.h"
+#include "ui_form_main.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr int kDefaultItemHeight = 13;
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
+    Form1 = this;
+    // The resources live in a static library, where nothing else would pull them in.
+    Q_INIT_RESOURCE(vantile);
+    ui_->setupUi(this);
+
+    Image1 = ui_->Image1;
+    Image2 = ui_->Image2;
+    ColourList = ui_->ColourList;
+    Lines = ui_->Lines;
+    OpenPictureDialog = new QFileDialog(this);
+    Button2 = ui_->Button2;
+    Button3 = ui_->Button3;
+    MainMenu1 = ui_->MainMenu1;
+    File1 = ui_->File1;
+    LoadPNG1 = ui_->LoadPNG1;
+    N1 = File1->actions().at(1);
+    N1->setObjectName(QStringLiteral("N1"));
+    Exit1 = ui_->Exit1;
+    PngImageList1 = {QIcon(QStringLiteral(":/icons/png_image0.png")), QIcon(QStringLiteral(":/icons/png_image1.png"))};
+    Bevel1 = ui_->Bevel1;
+    PngSpeedButton1 = ui_->PngSpeedButton1;
+    Panel1 = ui_->Panel1;
+    Panel2 = ui_->Panel2;
+    Panel3 = ui_->Panel3, Panel4 = ui_->Panel4, Panel5 = ui_->Panel5, Panel6 = ui_->Panel6;
+    Panel7 = ui_->Panel7, Panel8 = ui_->Panel8, Panel9 = ui_->Panel9, Panel10 = ui_->Panel10;
+    Panel11 = ui_->Panel11, Panel12 = ui_->Panel12, Panel13 = ui_->Panel13, Panel14 = ui_->Panel14;
+    Panel15 = ui_->Panel15, Panel16 = ui_->Panel16, Panel17 = ui_->Panel17, Panel18 = ui_->Panel18;
+    Panel19 = ui_->Panel19;
+
+    const QVariant item_height = ColourList->property("ItemHeight");
+    ColourItems = new vantile::ColourListModel(item_height.isValid() ? item_height.toInt() : kDefaultItemHeight, this);
+    ColourList->setModel(ColourItems);
+
+    // References between components, resolved once all exist.
+    ResolveImageIndexes();
+    menu_style_ = new vantile::MenuStyle();
+    menu_style_->setParent(this);
+    MainMenu1->setStyle(menu_style_);
+    File1->setStyle(menu_style_);
+    AssignMenuAccessKeys();
+    connect(File1, &QMenu::aboutToShow, this, &TForm1::AssignMenuAccessKeys);
+
+    anchors_ = new vantile::AnchorLayer(centralWidget(), centralWidget()->minimumSize());
+    SetClientSize();
+    ColourList->setFocus();
+
+    BindHandlers();
+    const int on_create = metaObject()->indexOfMethod(
+        QMetaObject::normalizedSignature(qPrintable(property("OnCreate").toString() + "(QObject*)")));
+    if (on_create >= 0) RunHandler(metaObject()->method(on_create), this);
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+vantile::Panel* TForm1::Swatch(int k) const {
+    vantile::Panel* const swatches[vantile::kPaletteSize] = {Panel3,  Panel4,  Panel5,  Panel6,  Panel7,  Panel8,
+                                                             Panel9,  Panel10, Panel11, Panel12, Panel13, Panel14,
+                                                             Panel15, Panel16, Panel17, Panel18};
+    return swatches[k];
+}
+
+void TForm1::SetClientSize() {
+    // The client area is the central widget; the menu bar sits above it.
+    const QSize client = centralWidget()->minimumSize();
+    resize(client.width(), client.height() + MainMenu1->sizeHint().height());
+}
+
+void TForm1::ResolveImageIndexes() {
+    for (QAction* action : findChildren<QAction*>()) {
+        const QVariant index = action->property("ImageIndex");
+        if (index.isValid() && index.toInt() >= 0 && index.toInt() < PngImageList1.size())
+            action->setIcon(PngImageList1.at(index.toInt()));
+    }
+}
+
+void TForm1::AssignMenuAccessKeys() {
+    // Each group of siblings gets its keys afresh from the stored captions.
+    for (const QList<QAction*>& group : {MainMenu1->actions(), File1->actions()}) {
+        QStringList captions;
+        for (QAction* action : group) {
+            if (!action->property("Caption").isValid()) action->setProperty("Caption", action->text());
+            const bool takes_key = action->isVisible() && !action->isSeparator();
+            captions.append(takes_key ? action->property("Caption").toString() : QString());
+        }
+        const QStringList keyed = vantile::WithAccessKeys(captions);
+        for (qsizetype i = 0; i < group.size(); ++i)
+            if (!captions.at(i).isEmpty()) group.at(i)->setText(keyed.at(i));
+    }
+}
+
+// Every event binding of the window: an "OnClick" property names the handler
+// that the control's click (for ColourList: the user's selection change) runs.
+void TForm1::BindHandlers() {
+    QList<QObject*> sources;
+    for (QObject* object : findChildren<QObject*>())
+        if (object->property("OnClick").isValid()) sources.append(object);
+    for (QObject* source : sources) BindEvent(source, source->property("OnClick").toString());
+}
+
+void TForm1::BindEvent(QObject* source, const QString& handler) {
+    const int index = metaObject()->indexOfMethod(QMetaObject::normalizedSignature(qPrintable(handler + "(QObject*)")));
+    Q_ASSERT_X(index >= 0, "TForm1::BindEvent", qPrintable(handler));
+    if (index < 0) return;
+    const QMetaMethod method = metaObject()->method(index);
+    auto run = [this, method, source] { RunHandler(method, source); };
+    if (auto* button = qobject_cast<QAbstractButton*>(source))
+        connect(button, &QAbstractButton::clicked, this, run);
+    else if (auto* action = qobject_cast<QAction*>(source))
+        connect(action, &QAction::triggered, this, run);
+    else if (auto* panel = qobject_cast<vantile::Panel*>(source))
+        connect(panel, &vantile::Panel::clicked, this, run);
+    else if (auto* list = qobject_cast<vantile::ListBox*>(source))
+        connect(list, &vantile::ListBox::UserSelectionChanged, this, run);
+}
+
+void TForm1::RunHandler(const QMetaMethod& handler, QObject* sender) {
+    emit HandlerStarted(QString::fromLatin1(handler.name()));
+    vantile::RunGuarded(this, [&] { handler.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
+}
+
+// The handlers. What they do beyond FormCreate and Exit1Click comes with the
+// window's interaction; the bindings above are complete already.
+
+void TForm1::Button1Click(QObject*) {}
+
+void TForm1::FormCreate(QObject*) {
+    for (int k = 0; k < vantile::kPaletteSize; ++k) Swatch(k)->SetColor(vantile::ToQColor(vantile::PaletteColour(k)));
+}
+
+void TForm1::ColourListClick(QObject*) {}
+
+void TForm1::Panel2Click(QObject*) {}
+
+void TForm1::Button2Click(QObject*) {}
+
+void TForm1::Button3Click(QObject*) {}
+
+void TForm1::Exit1Click(QObject*) { close(); }

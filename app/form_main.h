@@ -1,0 +1,98 @@
+// The main window TForm1 and its one instance Form1.
+#pragma once
+
+#include <memory>
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QMenuBar;
+class QMetaMethod;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace vantile {
+class AnchorLayer;
+class Bevel;
+class ColourListModel;
+class ListBox;
+class MenuStyle;
+class Panel;
+class PictureView;
+class SpeedButton;
+}  // namespace vantile
+
+// All state lives in the controls; the layout comes from form_main.ui and every
+// handler is bound there by name.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds every control from the layout, binds the handlers, then runs FormCreate.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The component references, in declaration order.
+    vantile::PictureView* Image1;
+    vantile::PictureView* Image2;
+    vantile::ListBox* ColourList;
+    QPlainTextEdit* Lines;
+    QFileDialog* OpenPictureDialog;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* LoadPNG1;
+    QAction* N1;
+    QAction* Exit1;
+    QList<QIcon> PngImageList1;
+    vantile::Bevel* Bevel1;
+    vantile::SpeedButton* PngSpeedButton1;
+    vantile::Panel* Panel1;
+    vantile::Panel* Panel2;
+    vantile::Panel *Panel3, *Panel4, *Panel5, *Panel6, *Panel7, *Panel8, *Panel9, *Panel10;
+    vantile::Panel *Panel11, *Panel12, *Panel13, *Panel14, *Panel15, *Panel16, *Panel17, *Panel18;
+    vantile::Panel* Panel19;
+
+    // The rows of ColourList: the ColourMap.
+    vantile::ColourListModel* ColourItems;
+
+    // Swatch k (0..15): Panel3 for 0 up to Panel18 for 15.
+    vantile::Panel* Swatch(int k) const;
+
+public slots:
+    // The handlers, bound by name from the layout; each takes the control that raised the event.
+    void Button1Click(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void ColourListClick(QObject* Sender);
+    void Panel2Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Button3Click(QObject* Sender);
+    void Exit1Click(QObject* Sender);
+
+signals:
+    // A bound event is about to run handler `name` (inside the failure display).
+    void HandlerStarted(const QString& name);
+
+private:
+    void BindHandlers();
+    void BindEvent(QObject* source, const QString& handler);
+    void RunHandler(const QMetaMethod& handler, QObject* sender);
+    void ResolveImageIndexes();
+    void AssignMenuAccessKeys();
+    void SetClientSize();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    vantile::AnchorLayer* anchors_;
+    vantile::MenuStyle* menu_style_;
+};
+
+// The one window, set as its construction begins and valid until the program ends.
+extern TForm1* Form1;

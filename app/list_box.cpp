@@ -1,0 +1,37 @@
+#include "list_box.h"
+
+#include <QItemSelectionModel>
+
+namespace vantile {
+
+ListBox::ListBox(QWidget* parent) : QListView(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+}
+
+int ListBox::ItemIndex() const {
+    const QItemSelectionModel* selection = selectionModel();
+    if (selection == nullptr) return -1;
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ListBox::SetItemIndex(int row) {
+    QItemSelectionModel* selection = selectionModel();
+    if (selection == nullptr) return;
+    const bool was_quiet = quiet_;
+    quiet_ = true;
+    const QModelIndex index = model()->index(row, 0);
+    if (index.isValid())
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
+    quiet_ = was_quiet;
+}
+
+void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QListView::selectionChanged(selected, deselected);
+    if (!quiet_) emit UserSelectionChanged();
+}
+
+}  // namespace vantile

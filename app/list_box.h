@@ -1,0 +1,29 @@
+// A single-selection list whose selection signal fires for the user's changes only.
+#pragma once
+
+#include <QListView>
+
+namespace vantile {
+
+class ListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    // The selected row, or -1 when none is selected.
+    int ItemIndex() const;
+    // Selects `row` (-1 for none) without emitting UserSelectionChanged.
+    void SetItemIndex(int row);
+
+signals:
+    // The user changed the selection, with the mouse or the keyboard.
+    void UserSelectionChanged();
+
+protected:
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    bool quiet_ = false;  // set while the program changes the selection itself
+};
+
+}  // namespace vantile

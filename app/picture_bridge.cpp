@@ -1,0 +1,46 @@
+#include "picture_bridge.h"
+
+#include <QColor>
+#include <QImage>
+
+#include "picture.h"
+
+namespace vantile {
+
+QColor ToQColor(TColor colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+
+TColor ToTColor(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return MakeColour(static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+                      static_cast<std::uint8_t>(rgb.blue()));
+}
+
+QImage ToQImage(const Picture& picture) {
+    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    const TColor clear = picture.TransparentColor & 0xFFFFFF;
+    for (int row = 0; row < picture.Height(); ++row) {
+        const PixelTriple* in = picture.ScanLine(row);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int column = 0; column < picture.Width(); ++column) {
+            const PixelTriple p = in[column];
+            out[column] = picture.Transparent && ColourOf(p) == clear ? 0u : qRgb(p.red, p.green, p.blue);
+        }
+    }
+    return image;
+}
+
+Picture FromQImage(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    Picture picture(rgb.width(), rgb.height());
+    for (int row = 0; row < rgb.height(); ++row) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(row));
+        PixelTriple* out = picture.ScanLine(row);
+        for (int column = 0; column < rgb.width(); ++column)
+            out[column] = {static_cast<std::uint8_t>(qBlue(in[column])), static_cast<std::uint8_t>(qGreen(in[column])),
+                           static_cast<std::uint8_t>(qRed(in[column]))};
+    }
+    return picture;
+}
+
+}  // namespace vantile

@@ -1,0 +1,33 @@
+// A frameless view that draws its picture stretched and proportional at its top-left.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "picture.h"
+
+namespace vantile {
+
+class PictureView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+
+    // Shows a copy of `picture`; an empty (0 x 0) picture shows nothing.
+    void SetPicture(const Picture& picture);
+    // The picture shown, 0 x 0 when there is none.
+    const Picture& GetPicture() const { return picture_; }
+    // True while a picture of at least one pixel is shown.
+    bool HasPicture() const { return picture_.Width() > 0 && picture_.Height() > 0; }
+    // The rectangle the picture covers (FitPictureRect from the top-left); empty without one.
+    QRect DrawnRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Picture picture_;
+    QImage image_;  // picture_ as drawn, transparency mark applied
+};
+
+}  // namespace vantile

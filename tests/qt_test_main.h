@@ -1,0 +1,13 @@
+// The main() of every window test: the offscreen platform unless one is set.
+#pragma once
+
+#include <QApplication>
+#include <QtTest>
+
+#define VANTILE_QTEST_MAIN(TestClass)                                                           \
+    int main(int argc, char* argv[]) {                                                          \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+        QApplication application(argc, argv);                                                   \
+        TestClass test;                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                 \
+    }

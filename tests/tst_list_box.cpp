@@ -1,0 +1,97 @@
+#include "colour_list_model.h"
+#include "list_box.h"
+#include "qt_test_main.h"
+
+using vantile::ColourListModel;
+using vantile::ListBox;
+
+class TestListBox : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void entryTextsAndRowHeight();
+    void userChangesAreSignalled();
+    void programChangesAreNot();
+    void remapKeepsPositionAndSelection();
+    void failedResetStillEnds();
+
+private:
+    std::unique_ptr<ListBox> list_;
+    ColourListModel* model_ = nullptr;
+};
+
+void TestListBox::init() {
+    list_ = std::make_unique<ListBox>();
+    model_ = new ColourListModel(13, list_.get());
+    list_->setModel(model_);
+    list_->resize(193, 201);
+    model_->Reset([](vantile::ColourMap& map) {
+        for (vantile::TColor c : {0x0000FFu, 0xFFFFFFu, 0x000000u, 0x3C2B1Au}) map.AddColour(c);
+    });
+    list_->show();
+    QVERIFY(QTest::qWaitForWindowActive(list_.get()));
+}
+
+void TestListBox::cleanup() { list_.reset(); }
+
+void TestListBox::entryTextsAndRowHeight() {
+    QCOMPARE(model_->rowCount(), 4);
+    QCOMPARE(model_->index(0).data().toString(), QStringLiteral("0000FF - 14"));
+    QCOMPARE(model_->index(3).data().toString(), QStringLiteral("3C2B1A - 15"));  // nearest is 15
+    QCOMPARE(list_->visualRect(model_->index(1)).top(), 13);
+    QCOMPARE(list_->visualRect(model_->index(1)).height(), 13);
+    QCOMPARE(list_->ItemIndex(), -1);
+}
+
+void TestListBox::userChangesAreSignalled() {
+    QSignalSpy spy(list_.get(), &ListBox::UserSelectionChanged);
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, list_->visualRect(model_->index(1)).center());
+    QCOMPARE(list_->ItemIndex(), 1);
+    QCOMPARE(spy.count(), 1);
+    QTest::keyClick(list_.get(), Qt::Key_Down);
+    QCOMPARE(list_->ItemIndex(), 2);
+    QCOMPARE(spy.count(), 2);
+    QTest::keyClick(list_.get(), Qt::Key_Up);
+    QTest::keyClick(list_.get(), Qt::Key_Up);
+    QCOMPARE(list_->ItemIndex(), 0);
+    QCOMPARE(spy.count(), 4);
+}
+
+void TestListBox::programChangesAreNot() {
+    QSignalSpy spy(list_.get(), &ListBox::UserSelectionChanged);
+    list_->SetItemIndex(2);
+    QCOMPARE(list_->ItemIndex(), 2);
+    list_->SetItemIndex(-1);
+    QCOMPARE(list_->ItemIndex(), -1);
+    list_->SetItemIndex(3);
+    model_->Reset([](vantile::ColourMap& map) { map.Clear(); });
+    QCOMPARE(list_->ItemIndex(), -1);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestListBox::remapKeepsPositionAndSelection() {
+    list_->SetItemIndex(3);
+    QSignalSpy spy(list_.get(), &ListBox::UserSelectionChanged);
+    model_->RemapEntry(3, 10);
+    QCOMPARE(model_->index(3).data().toString(), QStringLiteral("3C2B1A - 10"));
+    QCOMPARE(list_->ItemIndex(), 3);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestListBox::failedResetStillEnds() {
+    try {
+        model_->Reset([](vantile::ColourMap& map) {
+            map.Clear();
+            map.AddColour(0x123456);
+            throw std::runtime_error("stop");
+        });
+        QFAIL("the failure must come through");
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(list_->model()->rowCount(), 1);
+    QCOMPARE(model_->index(0).data().toString(), QString::fromStdString(model_->Map().EntryText(0)));
+}
+
+VANTILE_QTEST_MAIN(TestListBox)
+#include "tst_list_box.moc"

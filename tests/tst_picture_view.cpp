@@ -1,0 +1,133 @@
+#include "picture.h"
+#include "picture_bridge.h"
+#include "picture_view.h"
+#include "qt_test_main.h"
+
+using vantile::Picture;
+using vantile::PixelTriple;
+using vantile::PictureView;
+
+namespace {
+
+const QColor kBackground(255, 0, 255);
+
+// Every pixel a distinct colour, so each block on screen names its source pixel.
+Picture Distinct(int width, int height) {
+    Picture picture(width, height);
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            picture.ScanLine(r)[c] = {static_cast<std::uint8_t>(r % 251), static_cast<std::uint8_t>(c * 8),
+                                      static_cast<std::uint8_t>(r / 251)};
+    return picture;
+}
+
+QColor ColourAt(const Picture& picture, int column, int row) {
+    const PixelTriple p = picture.ScanLine(row)[column];
+    return QColor(p.red, p.green, p.blue);
+}
+
+// The view inside a parent painted in kBackground, as the window's background shows through.
+struct Stage {
+    QWidget parent;
+    PictureView* view;
+    Stage() : view(new PictureView(&parent)) {
+        parent.resize(200, 200);
+        parent.setAutoFillBackground(true);
+        QPalette palette;
+        palette.setColor(QPalette::Window, kBackground);
+        parent.setPalette(palette);
+        view->setGeometry(0, 0, 200, 200);
+    }
+    QImage Grab() { return parent.grab().toImage(); }
+};
+
+int BackgroundPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == kBackground;
+    return n;
+}
+
+}  // namespace
+
+class TestPictureView : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingIsDrawnWithoutAPicture_data();
+    void nothingIsDrawnWithoutAPicture();
+    void tallPictureAtTheLeftInSolidBlocks();
+    void flatPictureAtTheTop();
+    void transparentColourLeftUndrawn();
+    void bridgeRoundTrip();
+};
+
+void TestPictureView::nothingIsDrawnWithoutAPicture_data() {
+    QTest::addColumn<int>("height");
+    QTest::newRow("no picture") << 0;
+    QTest::newRow("16x3201 draws 0 x 200") << 3201;
+}
+
+void TestPictureView::nothingIsDrawnWithoutAPicture() {
+    QFETCH(int, height);
+    Stage stage;
+    if (height > 0) stage.view->SetPicture(Distinct(16, height));
+    QCOMPARE(BackgroundPixels(stage.Grab()), 200 * 200);
+}
+
+// 16 x 40 is drawn 80 x 200: every picture pixel a solid 5 x 5 block, the background right of it.
+void TestPictureView::tallPictureAtTheLeftInSolidBlocks() {
+    Stage stage;
+    const Picture picture = Distinct(16, 40);
+    stage.view->SetPicture(picture);
+    const QImage image = stage.Grab();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const QColor expected = x < 80 ? ColourAt(picture, x / 5, y / 5) : kBackground;
+            if (QColor(image.pixel(x, y)) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(QColor(image.pixel(x, y)).name())));
+        }
+}
+
+// 16 x 10 is drawn 200 x 124 from the top-left; row 124 on shows the background.
+void TestPictureView::flatPictureAtTheTop() {
+    Stage stage;
+    const Picture picture = Distinct(16, 10);
+    stage.view->SetPicture(picture);
+    const QImage image = stage.Grab();
+    QCOMPARE(stage.view->DrawnRect(), QRect(0, 0, 200, 124));
+    QCOMPARE(QColor(image.pixel(0, 0)), ColourAt(picture, 0, 0));
+    QCOMPARE(QColor(image.pixel(199, 123)), ColourAt(picture, 15, 9));
+    QCOMPARE(QColor(image.pixel(0, 124)), kBackground);
+    QCOMPARE(BackgroundPixels(image), 200 * 76);
+}
+
+void TestPictureView::transparentColourLeftUndrawn() {
+    Stage stage;
+    Picture picture(16, 16, {10, 20, 30});
+    picture.ScanLine(3)[4] = {1, 2, 3};
+    picture.ScanLine(3)[5] = {1, 2, 4};  // one channel off: drawn
+    picture.Transparent = true;
+    picture.TransparentColor = vantile::ColourOf({1, 2, 3});
+    stage.view->SetPicture(picture);
+    QImage image = stage.Grab();
+    // 16 x 16 fills the view: each pixel a 12.5-pixel block; sample inside the blocks.
+    QCOMPARE(QColor(image.pixel(4 * 12 + 6, 3 * 12 + 6)), kBackground);
+    QCOMPARE(QColor(image.pixel(5 * 12 + 8, 3 * 12 + 6)), QColor(4, 2, 1));
+    QCOMPARE(QColor(image.pixel(100, 100)), QColor(30, 20, 10));
+
+    picture.Transparent = false;  // without the mark the same colour is drawn
+    stage.view->SetPicture(picture);
+    image = stage.Grab();
+    QCOMPARE(QColor(image.pixel(4 * 12 + 6, 3 * 12 + 6)), QColor(3, 2, 1));
+}
+
+void TestPictureView::bridgeRoundTrip() {
+    const Picture picture = Distinct(16, 300);
+    QCOMPARE(vantile::FromQImage(vantile::ToQImage(picture)), picture);
+    // 00BBGGRR: red is the low byte.
+    QCOMPARE(vantile::ToQColor(0x3C2B1A), QColor(0x1A, 0x2B, 0x3C));
+    QCOMPARE(vantile::ToTColor(QColor(0x1A, 0x2B, 0x3C)), vantile::TColor{0x3C2B1A});
+}
+
+VANTILE_QTEST_MAIN(TestPictureView)
+#include "tst_picture_view.moc"

@@ -1,0 +1,34 @@
+#include "qt_test_main.h"
+#include "window_frame.h"
+
+class TestWindowFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void desktopCentre_data();
+    void desktopCentre();
+};
+
+void TestWindowFrame::desktopCentre_data() {
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<QPoint>("expected");
+    const QRect full_hd(0, 0, 1920, 1080);
+    // (1920 - 632) div 2 = 644, (1080 - 605) div 2 = 237 (237.5 dropped).
+    QTest::newRow("1920x1080") << QSize(632, 605) << full_hd << QPoint(644, 237);
+    QTest::newRow("odd widths drop the half") << QSize(617, 549) << full_hd << QPoint(651, 265);
+    QTest::newRow("narrower desktop") << QSize(632, 605) << QRect(0, 0, 600, 800) << QPoint(0, 97);
+    QTest::newRow("lower desktop") << QSize(632, 605) << QRect(0, 0, 800, 480) << QPoint(84, 0);
+    QTest::newRow("desktop smaller both ways") << QSize(632, 605) << QRect(0, 0, 320, 240) << QPoint(0, 0);
+    // A desktop whose corner is not the origin keeps the same offsets from its corner.
+    QTest::newRow("shifted desktop") << QSize(632, 605) << QRect(-1920, 0, 3840, 1080) << QPoint(-316, 237);
+}
+
+void TestWindowFrame::desktopCentre() {
+    QFETCH(QSize, outer);
+    QFETCH(QRect, desktop);
+    QFETCH(QPoint, expected);
+    QCOMPARE(vantile::DesktopCentre(outer, desktop), expected);
+}
+
+VANTILE_QTEST_MAIN(TestWindowFrame)
+#include "tst_window_frame.moc"
