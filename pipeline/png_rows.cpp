@@ -1,44 +1,137 @@
 #include "png_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
+#endif
 
 namespace vantile {
 
 namespace {
 
-std::uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+// The Paeth predictor without branches: |p - a| = |b - c|, |p - b| = |a - c|,
+// |p - c| = |a + b - 2c|; ties go to a, then b, as the PNG standard orders them.
+inline int Paeth(int a, int b, int c) {
+    int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pb < pa) {
+        pa = pb;
+        a = b;
+    }
+    return pc < pa ? c : a;
 }
 
-// Undoes the row's filter on `count` bytes of `cur`, in place; `prev` is the row
-// above, already unfiltered. Both have zero bytes before index 0.
-void Unfilter(int filter, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count,
-              std::ptrdiff_t step) {
+#if defined(__SSE2__)
+// Paeth over whole pixels of up to 8 bytes, one 16-bit lane per byte: the bytes of
+// a pixel are independent, only the pixel to the left is a dependency. Loads may
+// read up to 7 bytes past `count` in `src` and `prev`; callers leave room.
+void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count,
+                 std::ptrdiff_t step) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](const std::uint8_t* p) {
+        std::uint64_t bits;
+        std::memcpy(&bits, p, sizeof bits);
+        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), zero);
+    };
+    const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    __m128i a = load(cur - step);
+    __m128i c = load(prev - step);
+    for (std::ptrdiff_t i = 0; i < count; i += step) {
+        const __m128i b = load(prev + i);
+        const __m128i x = load(src + i);
+        const __m128i p = _mm_sub_epi16(b, c);
+        const __m128i q = _mm_sub_epi16(a, c);
+        const __m128i pa = abs16(p);
+        const __m128i pb = abs16(q);
+        const __m128i pc = abs16(_mm_add_epi16(p, q));
+        // c when pc is below both; else b when pb is below pa; else a.
+        const __m128i use_c = _mm_and_si128(_mm_cmplt_epi16(pc, pa), _mm_cmplt_epi16(pc, pb));
+        const __m128i use_b = _mm_andnot_si128(use_c, _mm_cmplt_epi16(pb, pa));
+        __m128i predicted = _mm_or_si128(_mm_and_si128(use_b, b), _mm_andnot_si128(use_b, a));
+        predicted = _mm_or_si128(_mm_and_si128(use_c, c), _mm_andnot_si128(use_c, predicted));
+        a = _mm_and_si128(_mm_add_epi16(x, predicted), _mm_set1_epi16(0xFF));
+        const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
+        std::memcpy(cur + i, &bits, static_cast<std::size_t>(step));
+        c = b;
+    }
+}
+#endif
+
+// Undoes the row's filter: `cur` gets `count` bytes of `src` (which may be `cur`)
+// unfiltered against `prev`, the row above. Both rows have zero bytes before index 0.
+void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
+              std::ptrdiff_t count, std::ptrdiff_t step) {
     switch (filter) {
         case 1:
-            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(cur[i] + cur[i - step]);
+            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + cur[i - step]);
             break;
         case 2:
-            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(cur[i] + prev[i]);
+            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + prev[i]);
             break;
         case 3:
             for (std::ptrdiff_t i = 0; i < count; ++i)
-                cur[i] = std::uint8_t(cur[i] + ((cur[i - step] + prev[i]) >> 1));
+                cur[i] = std::uint8_t(src[i] + ((cur[i - step] + prev[i]) >> 1));
             break;
         case 4:
+#if defined(__SSE2__)
+            if (step > 1) {
+                PaethPixels(src, cur, prev, count, step);
+                break;
+            }
+#endif
             for (std::ptrdiff_t i = 0; i < count; ++i)
-                cur[i] = std::uint8_t(cur[i] + Paeth(cur[i - step], prev[i], prev[i - step]));
+                cur[i] = std::uint8_t(src[i] + Paeth(cur[i - step], prev[i], prev[i - step]));
             break;
         default:
             // 0 is no filter; a type above 4 leaves the row as stored.
+            if (src != cur) std::memcpy(cur, src, static_cast<std::size_t>(count));
             break;
+    }
+}
+
+// Truecolour pixels: red, green, blue at 0, s, 2s of each `step` bytes, 16-bit
+// samples by their high byte; alpha, if any, is passed over.
+template <int kStep, int kSample, bool kGamma>
+void ConvertTruecolour(const std::uint8_t* row, PixelTriple* target, int kept, int dx,
+                       const std::uint8_t* gamma) {
+    if constexpr (kSample == 1 && !kGamma && std::endian::native == std::endian::little) {
+        if (dx == 1 && kept > 0) {
+            // Red, green, blue, next byte read as one word; swapped and shifted it is
+            // blue, green, red, 0. Each store's fourth byte is overwritten by the next
+            // pixel's, and the last pixel is stored bytewise so nothing spills over.
+            auto* out = reinterpret_cast<std::uint8_t*>(target);
+            for (int j = 0; j + 1 < kept; ++j, row += kStep, out += 3) {
+                std::uint32_t word;
+                std::memcpy(&word, row, 4);
+                word = __builtin_bswap32(word) >> 8;
+                std::memcpy(out, &word, 4);
+            }
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+            return;
+        }
+    }
+    for (int j = 0; j < kept; ++j, row += kStep, target += dx) {
+        if constexpr (kGamma)
+            *target = {gamma[row[2 * kSample]], gamma[row[kSample]], gamma[row[0]]};
+        else
+            *target = {row[2 * kSample], row[kSample], row[0]};
+    }
+}
+
+template <bool kGamma>
+RowDecoder::TruecolourConverter PickTruecolour(int step) {
+    switch (step) {
+        case 3: return &ConvertTruecolour<3, 1, kGamma>;
+        case 4: return &ConvertTruecolour<4, 1, kGamma>;
+        case 6: return &ConvertTruecolour<6, 2, kGamma>;
+        default: return &ConvertTruecolour<8, 2, kGamma>;
     }
 }
 
@@ -46,7 +139,7 @@ void Unfilter(int filter, std::uint8_t* cur, const std::uint8_t* prev, std::ptrd
 
 RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
                        std::span<const std::uint8_t> palette, Picture& out)
-    : out_(out), bit_depth_(header.bit_depth), gamma_(gamma) {
+    : out_(out), bit_depth_(header.bit_depth), gamma_(gamma), identity_gamma_(gamma == IdentityGamma()) {
     const int bits = header.BitsPerPixel();
     filter_step_ = std::max(1, bits / 8);
     sample_bytes_ = header.bit_depth == 16 ? 2 : 1;
@@ -55,6 +148,7 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
     const bool truecolour = header.colour_type == kTruecolour || header.colour_type == kTruecolourAlpha;
     if (truecolour) {
         kind_ = Kind::kTruecolour;
+        truecolour_ = identity_gamma_ ? PickTruecolour<false>(step_) : PickTruecolour<true>(step_);
     } else {
         kind_ = header.bit_depth >= 8 ? Kind::kLookupBytes : Kind::kLookupBits;
         const int levels = header.bit_depth >= 8 ? 256 : 1 << header.bit_depth;
@@ -116,7 +210,16 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
     std::size_t n = bytes.size();
     while (n > 0 && !complete_) {
         const Pass& pass = passes_[pass_];
-        if (pos_ < pass.kept_end) {
+        if (pos_ == 0 && n >= pass.kept_end + kPad) {
+            // The usual case: the kept bytes lie whole in the block (with room for
+            // whole-pixel loads past them) and are unfiltered straight from it.
+            filter_ = p[0];
+            DecodeRow(p + 1);
+            pos_ = pass.kept_end;
+            p += pass.kept_end;
+            n -= pass.kept_end;
+        } else if (pos_ < pass.kept_end) {
+            // A row split across blocks: its kept bytes are gathered first.
             if (pos_ == 0) {
                 filter_ = *p++;
                 --n;
@@ -128,7 +231,7 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
             n -= take;
             pos_ += take;
             if (pos_ < pass.kept_end) return;
-            DecodeRow();
+            DecodeRow(cur_ + kPad);
         }
         const std::size_t skip = std::min(n, pass.row_end - pos_);
         p += skip;
@@ -139,20 +242,17 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
     }
 }
 
-void RowDecoder::DecodeRow() {
+void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
     const Pass& pass = passes_[pass_];
     std::uint8_t* row = cur_ + kPad;
-    Unfilter(filter_, row, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1), filter_step_);
+    Unfilter(filter_, filtered, row, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1), filter_step_);
 
     PixelTriple* target = out_.ScanLine(static_cast<int>(pass.y0 + row_ * pass.dy)) + pass.x0;
     const int dx = pass.dx;
     switch (kind_) {
-        case Kind::kTruecolour: {
-            const int s = sample_bytes_;
-            for (int j = 0; j < pass.kept; ++j, row += step_)
-                target[j * dx] = {gamma_[row[2 * s]], gamma_[row[s]], gamma_[row[0]]};
+        case Kind::kTruecolour:
+            truecolour_(row, target, pass.kept, dx, gamma_.data());
             break;
-        }
         case Kind::kLookupBytes:
             // 16-bit samples count by their high byte, the first one.
             for (int j = 0; j < pass.kept; ++j, row += step_) target[j * dx] = lookup_[row[0]];

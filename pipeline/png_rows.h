@@ -22,6 +22,10 @@ public:
     RowDecoder(const ImageHeader& header, const GammaTable& gamma,
                std::span<const std::uint8_t> palette, Picture& out);
 
+    // Writes `kept` pixels, `dx` apart, from a row of unfiltered truecolour samples.
+    using TruecolourConverter = void (*)(const std::uint8_t* row, PixelTriple* target, int kept,
+                                         int dx, const std::uint8_t* gamma);
+
     // Consumes scanline bytes; bytes after the last row are ignored.
     void Take(std::span<const std::uint8_t> bytes) override;
     // True once every row of every pass has been taken.
@@ -38,12 +42,13 @@ private:
     };
     // Zero bytes before each row buffer, so that filters see 0 left of column 0.
     static constexpr std::size_t kPad = 8;
-    // 16 pixels of at most 8 bytes.
-    static constexpr std::size_t kRowBytes = kPad + 16 * 8;
+    // 16 pixels of at most 8 bytes, and slack for whole-pixel loads past the end.
+    static constexpr std::size_t kRowBytes = kPad + 16 * 8 + 8;
 
     void AddPass(const ImageHeader& header, int x0, int y0, int dx, int dy);
     void StartPass();
-    void DecodeRow();
+    // Unfilters the kept bytes of the current row, read from `filtered`, and converts them.
+    void DecodeRow(const std::uint8_t* filtered);
     void NextRow();
 
     enum class Kind { kTruecolour, kLookupBytes, kLookupBits };
@@ -55,6 +60,8 @@ private:
     int bit_depth_ = 8;
     int filter_step_ = 1;   // the filters' byte distance to the pixel on the left
     GammaTable gamma_;
+    bool identity_gamma_;  // most files: the lookups can be left out
+    TruecolourConverter truecolour_ = nullptr;
     std::array<PixelTriple, 256> lookup_{};  // greyscale and indexed: sample -> pixel
 
     std::array<Pass, 7> passes_{};
