@@ -13,25 +13,15 @@ namespace vantile {
 
 namespace {
 
-// The Paeth predictor without branches: |p - a| = |b - c|, |p - b| = |a - c|,
-// |p - c| = |a + b - 2c|; ties go to a, then b, as the PNG standard orders them.
-inline int Paeth(int a, int b, int c) {
-    int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    if (pb < pa) {
-        pa = pb;
-        a = b;
-    }
-    return pc < pa ? c : a;
-}
-
+// Paeth for pixels of kStep bytes. Only the pixel to the left is a dependency, so
+// the time goes into that chain: the work that needs only the row above (b - c,
+// |b - c|) is off it, and selects replace branches, as filtered data is noise to a
+// branch predictor.
 #if defined(__SSE2__)
-// Paeth over whole pixels of up to 8 bytes, one 16-bit lane per byte: the bytes of
-// a pixel are independent, only the pixel to the left is a dependency. Loads may
-// read up to 7 bytes past `count` in `src` and `prev`; callers leave room.
-void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count,
-                 std::ptrdiff_t step) {
+// One pixel at a time, one 16-bit lane per byte. Loads read 8 bytes whatever the
+// pixel size; callers leave 8 readable bytes past `count` in `src` and `prev`.
+template <int kStep>
+void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
     const __m128i zero = _mm_setzero_si128();
     const auto load = [&](const std::uint8_t* p) {
         std::uint64_t bits;
@@ -39,25 +29,46 @@ void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t*
         return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), zero);
     };
     const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-    __m128i a = load(cur - step);
-    __m128i c = load(prev - step);
-    for (std::ptrdiff_t i = 0; i < count; i += step) {
+    const auto select = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    __m128i a = zero;
+    __m128i c = zero;
+    for (std::ptrdiff_t i = 0; i < count; i += kStep) {
         const __m128i b = load(prev + i);
         const __m128i x = load(src + i);
         const __m128i p = _mm_sub_epi16(b, c);
-        const __m128i q = _mm_sub_epi16(a, c);
         const __m128i pa = abs16(p);
+        const __m128i q = _mm_sub_epi16(a, c);
         const __m128i pb = abs16(q);
         const __m128i pc = abs16(_mm_add_epi16(p, q));
-        // c when pc is below both; else b when pb is below pa; else a.
-        const __m128i use_c = _mm_and_si128(_mm_cmplt_epi16(pc, pa), _mm_cmplt_epi16(pc, pb));
-        const __m128i use_b = _mm_andnot_si128(use_c, _mm_cmplt_epi16(pb, pa));
-        __m128i predicted = _mm_or_si128(_mm_and_si128(use_b, b), _mm_andnot_si128(use_b, a));
-        predicted = _mm_or_si128(_mm_and_si128(use_c, c), _mm_andnot_si128(use_c, predicted));
-        a = _mm_and_si128(_mm_add_epi16(x, predicted), _mm_set1_epi16(0xFF));
+        // a or b first (b only when strictly nearer), then c only when strictly
+        // nearer than both: the standard's order of ties.
+        const __m128i ab = select(_mm_cmplt_epi16(pb, pa), b, a);
+        const __m128i predicted = select(_mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb)), c, ab);
+        // High bytes are 0, so a byte-wise add is the sum modulo 256.
+        a = _mm_add_epi8(x, predicted);
         const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
-        std::memcpy(cur + i, &bits, static_cast<std::size_t>(step));
+        std::memcpy(cur + i, &bits, kStep);
         c = b;
+    }
+}
+#else
+template <int kStep>
+void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
+    int a[kStep] = {};
+    int c[kStep] = {};
+    for (std::ptrdiff_t i = 0; i < count; i += kStep) {
+        for (int k = 0; k < kStep; ++k) {
+            const int b = prev[i + k];
+            const int pa = std::abs(b - c[k]);
+            const int pb = std::abs(a[k] - c[k]);
+            const int pc = std::abs(a[k] + b - 2 * c[k]);
+            const int ab = pb < pa ? b : a[k];
+            a[k] = (src[i + k] + (pc < std::min(pa, pb) ? c[k] : ab)) & 0xFF;
+            cur[i + k] = static_cast<std::uint8_t>(a[k]);
+            c[k] = b;
+        }
     }
 }
 #endif
@@ -78,14 +89,14 @@ void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std:
                 cur[i] = std::uint8_t(src[i] + ((cur[i - step] + prev[i]) >> 1));
             break;
         case 4:
-#if defined(__SSE2__)
-            if (step > 1) {
-                PaethPixels(src, cur, prev, count, step);
-                break;
+            switch (step) {
+                case 3: PaethPixels<3>(src, cur, prev, count); break;
+                case 4: PaethPixels<4>(src, cur, prev, count); break;
+                case 6: PaethPixels<6>(src, cur, prev, count); break;
+                case 8: PaethPixels<8>(src, cur, prev, count); break;
+                case 2: PaethPixels<2>(src, cur, prev, count); break;
+                default: PaethPixels<1>(src, cur, prev, count); break;
             }
-#endif
-            for (std::ptrdiff_t i = 0; i < count; ++i)
-                cur[i] = std::uint8_t(src[i] + Paeth(cur[i - step], prev[i], prev[i - step]));
             break;
         default:
             // 0 is no filter; a type above 4 leaves the row as stored.
@@ -179,6 +190,9 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
     } else {
         AddPass(header, 0, 0, 1, 1);
     }
+    // Rows are reached by arithmetic: every row the passes name lies inside `out`.
+    pixels_ = out.Height() > 0 ? out.ScanLine(0) : nullptr;
+    columns_ = static_cast<std::size_t>(out.Width());
     complete_ = pass_count_ == 0;
     StartPass();
 }
@@ -244,10 +258,16 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
 
 void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
     const Pass& pass = passes_[pass_];
-    std::uint8_t* row = cur_ + kPad;
-    Unfilter(filter_, filtered, row, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1), filter_step_);
+    Unfilter(filter_, filtered, cur_ + kPad, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1),
+             filter_step_);
+    // The row above is converted only now: reading a row right after its bytes were
+    // stored one by one stalls on store forwarding.
+    if (row_ > 0) ConvertRow(prev_ + kPad, row_ - 1);
+}
 
-    PixelTriple* target = out_.ScanLine(static_cast<int>(pass.y0 + row_ * pass.dy)) + pass.x0;
+void RowDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t pass_row) {
+    const Pass& pass = passes_[pass_];
+    PixelTriple* target = pixels_ + static_cast<std::size_t>(pass.y0 + pass_row * pass.dy) * columns_ + pass.x0;
     const int dx = pass.dx;
     switch (kind_) {
         case Kind::kTruecolour:
@@ -273,6 +293,7 @@ void RowDecoder::NextRow() {
     std::swap(cur_, prev_);
     pos_ = 0;
     if (++row_ < passes_[pass_].rows) return;
+    ConvertRow(prev_ + kPad, row_ - 1);
     if (++pass_ == pass_count_) {
         complete_ = true;
         return;

@@ -42,18 +42,23 @@ private:
     };
     // Zero bytes before each row buffer, so that filters see 0 left of column 0.
     static constexpr std::size_t kPad = 8;
-    // 16 pixels of at most 8 bytes, and slack for whole-pixel loads past the end.
+    // 16 pixels of at most 8 bytes, and room for whole-pixel loads past the end.
     static constexpr std::size_t kRowBytes = kPad + 16 * 8 + 8;
 
     void AddPass(const ImageHeader& header, int x0, int y0, int dx, int dy);
     void StartPass();
-    // Unfilters the kept bytes of the current row, read from `filtered`, and converts them.
+    // Unfilters the kept bytes of the current row, read from `filtered`, and converts
+    // the row above.
     void DecodeRow(const std::uint8_t* filtered);
+    // Writes the pixels of row `pass_row` of the current pass from its unfiltered bytes.
+    void ConvertRow(const std::uint8_t* row, std::uint32_t pass_row);
     void NextRow();
 
     enum class Kind { kTruecolour, kLookupBytes, kLookupBits };
 
     Picture& out_;
+    PixelTriple* pixels_ = nullptr;  // row 0 of out_
+    std::size_t columns_ = 0;
     Kind kind_;
     int step_ = 0;          // bytes per pixel in a row (byte-aligned kinds)
     int sample_bytes_ = 1;  // 2 for 16-bit samples: the high byte comes first
