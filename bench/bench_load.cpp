@@ -1,0 +1,296 @@
+// The whole load (PNG bytes -> 16-column picture) against its floor, zlib inflate of
+// the same IDAT stream plus the chunk CRCs, and against libpng's and libspng's
+// row-by-row decoding that keeps 16 columns. The pictures are generated here.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <spng.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "load_picture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
+}
+
+void PutChunk(Bytes& out, const char* type, const std::uint8_t* data, std::size_t size) {
+    Put32(out, static_cast<std::uint32_t>(size));
+    const std::size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    Put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(size + 4))));
+}
+
+std::uint8_t Paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Appends the row filtered the way common encoders choose: the filter with the
+// least sum of absolute values.
+void AppendFiltered(Bytes& out, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, int step) {
+    Bytes best, trial(n);
+    long best_sum = -1;
+    for (int type = 0; type <= 4; ++type) {
+        long sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = i >= std::size_t(step) ? row[i - step] : 0;
+            const int b = prev ? prev[i] : 0;
+            const int c = i >= std::size_t(step) && prev ? prev[i - step] : 0;
+            const int predicted = type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : type == 4 ? Paeth(a, b, c) : 0;
+            trial[i] = std::uint8_t(row[i] - predicted);
+            sum += std::abs(int(std::int8_t(trial[i])));
+        }
+        if (best_sum < 0 || sum < best_sum) {
+            best_sum = sum;
+            best.assign(1, std::uint8_t(type));
+            best.insert(best.end(), trial.begin(), trial.end());
+        }
+    }
+    out.insert(out.end(), best.begin(), best.end());
+}
+
+struct Spec {
+    std::uint32_t width, height;
+    int depth, colour_type;
+    bool interlaced;
+    // Sample `c` of pixel (x, y), full depth.
+    std::uint32_t (*sample)(std::uint32_t x, std::uint32_t y, int c);
+};
+
+// A PNG of the spec, its data split into IDAT chunks of 64 KiB as encoders do.
+Bytes Encode(const Spec& spec) {
+    const int channels = spec.colour_type == 2 ? 3 : 4;
+    const int bytes_per_sample = spec.depth / 8;
+    const int step = channels * bytes_per_sample;
+    struct Pass { std::uint32_t x0, y0, dx, dy; };
+    const std::vector<Pass> passes = spec.interlaced
+        ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+        : std::vector<Pass>{{0, 0, 1, 1}};
+    Bytes raw;
+    for (const Pass& p : passes) {
+        if (spec.width <= p.x0) continue;
+        const std::uint32_t w = (spec.width - p.x0 + p.dx - 1) / p.dx;
+        Bytes row(std::size_t(w) * step), prev;
+        for (std::uint32_t y = p.y0; y < spec.height; y += p.dy) {
+            for (std::uint32_t j = 0; j < w; ++j)
+                for (int c = 0; c < channels; ++c) {
+                    const std::uint32_t v = spec.sample(p.x0 + j * p.dx, y, c);
+                    std::uint8_t* at = &row[std::size_t(j) * step + c * bytes_per_sample];
+                    if (bytes_per_sample == 2) {
+                        at[0] = std::uint8_t(v >> 8);
+                        at[1] = std::uint8_t(v);
+                    } else {
+                        at[0] = std::uint8_t(v);
+                    }
+                }
+            AppendFiltered(raw, row.data(), prev.empty() ? nullptr : prev.data(), row.size(), step);
+            prev = row;
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes stream(size);
+    if (compress2(stream.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        throw std::runtime_error("compress2");
+    stream.resize(size);
+
+    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    Put32(ihdr, spec.width);
+    Put32(ihdr, spec.height);
+    ihdr.insert(ihdr.end(), {std::uint8_t(spec.depth), std::uint8_t(spec.colour_type), 0, 0, std::uint8_t(spec.interlaced)});
+    PutChunk(file, "IHDR", ihdr.data(), ihdr.size());
+    constexpr std::size_t kIdat = 64 * 1024;
+    for (std::size_t at = 0; at < stream.size(); at += kIdat)
+        PutChunk(file, "IDAT", stream.data() + at, std::min(kIdat, stream.size() - at));
+    PutChunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+std::uint32_t Hash(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    return x ^ (x >> 16);
+}
+
+// Smooth light with a little grain, like a photograph.
+std::uint32_t Photo(std::uint32_t x, std::uint32_t y, int c, int bits) {
+    const std::uint32_t base = (x * (3 + c) + y * (5 - c)) / 8 + (x / 64 + y / 48) * (c + 1);
+    const std::uint32_t grain = Hash(x * 7919 + y * 104729 + c) & 7;
+    const std::uint32_t v8 = (base + grain) & 0xFF;
+    return bits == 16 ? v8 << 8 | (Hash(x + y * 31 + c) & 0xFF) : v8;
+}
+
+const Spec kSpecs[] = {
+    // 16 x 65535 RGB8 strip, ~300 colours in runs of rows.
+    {16, 65535, 8, 2, false, [](std::uint32_t x, std::uint32_t y, int c) {
+         const std::uint32_t colour = Hash(((y / 9) * 7 + x / 4) % 300 + 1);
+         return (colour >> (8 * c)) & 0xFF;
+     }},
+    // The same strip, every pixel a colour of its own.
+    {16, 65535, 8, 2, false, [](std::uint32_t x, std::uint32_t y, int c) {
+         const std::uint32_t colour = ((y * 16 + x) * 2654435761u) & 0xFFFFFF;  // odd factor: a bijection mod 2^24
+         return (colour >> (8 * c)) & 0xFF;
+     }},
+    {8192, 2048, 8, 6, false, [](std::uint32_t x, std::uint32_t y, int c) {
+         return c == 3 ? 255u - (y & 0x3F) : Photo(x, y, c, 8);
+     }},
+    {65535, 256, 8, 2, false, [](std::uint32_t x, std::uint32_t y, int c) { return Photo(x, y, c, 8); }},
+    {2048, 2048, 16, 2, true, [](std::uint32_t x, std::uint32_t y, int c) { return Photo(x, y, c, 16); }},
+};
+
+const char* const kNames[] = {"Strip16x65535FewColours", "Strip16x65535Distinct", "Photo8192x2048Rgba8",
+                              "Wide65535x256Rgb8", "Adam7_2048x2048Rgb16"};
+
+const Bytes& File(int which) {
+    static std::map<int, Bytes> files;
+    auto it = files.find(which);
+    if (it == files.end()) it = files.emplace(which, Encode(kSpecs[which])).first;
+    return it->second;
+}
+
+std::uint32_t Be32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+void SetCounters(benchmark::State& state, const Bytes& file) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+    state.counters["file_MiB"] = double(file.size()) / (1 << 20);
+}
+
+void BM_Load(benchmark::State& state) {
+    const Bytes& file = File(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file));
+    SetCounters(state, file);
+}
+
+// The floor: every chunk's CRC and the IDAT stream inflated into a 64 KiB block.
+void BM_InflateOnly(benchmark::State& state) {
+    const Bytes& file = File(static_cast<int>(state.range(0)));
+    std::vector<std::uint8_t> out(64 * 1024);
+    for (auto _ : state) {
+        z_stream z{};
+        inflateInit(&z);
+        std::uint32_t crc_ok = 1;
+        for (std::size_t at = 8; at + 12 <= file.size();) {
+            const std::uint32_t length = Be32(&file[at]);
+            const std::uint8_t* type = &file[at + 4];
+            crc_ok &= crc32(0, type, length + 4) == Be32(type + 4 + length);
+            if (std::memcmp(type, "IDAT", 4) == 0) {
+                z.next_in = const_cast<Bytef*>(type + 4);
+                z.avail_in = length;
+                while (z.avail_in > 0) {
+                    z.next_out = out.data();
+                    z.avail_out = static_cast<uInt>(out.size());
+                    if (inflate(&z, Z_NO_FLUSH) != Z_OK) break;
+                }
+            }
+            at += 12 + length;
+        }
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(crc_ok);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetCounters(state, file);
+}
+
+struct MemoryReader {
+    const Bytes* file;
+    std::size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    std::memcpy(out, reader->file->data() + reader->at, n);
+    reader->at += n;
+}
+
+// libpng row by row: each row (each pass row when interlaced) read whole, its
+// first 16 pixels kept.
+void BM_Libpng(benchmark::State& state) {
+    const Bytes& file = File(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MemoryReader reader{&file, 0};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_set_read_fn(png, &reader, ReadFromMemory);
+        png_read_info(png, info);
+        const std::uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+        const int interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+        const std::size_t row_bytes = png_get_rowbytes(png, info);
+        const std::size_t kept_bytes = row_bytes / width * 16;
+        std::vector<std::uint8_t> row(row_bytes), kept(kept_bytes * height);
+        for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+            const std::uint32_t rows = interlaced ? (PNG_PASS_COLS(width, pass) ? PNG_PASS_ROWS(height, pass) : 0) : height;
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                png_read_row(png, row.data(), nullptr);
+                const std::uint32_t y = interlaced ? PNG_ROW_FROM_PASS_ROW(r, pass) : r;
+                std::memcpy(&kept[y * kept_bytes], row.data(), kept_bytes);
+            }
+        }
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(kept.data());
+    }
+    SetCounters(state, file);
+}
+
+// libspng's progressive decoding, in the file's own sample format.
+void BM_Libspng(benchmark::State& state) {
+    const Bytes& file = File(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, file.data(), file.size());
+        spng_ihdr ihdr{};
+        spng_get_ihdr(ctx, &ihdr);
+        std::size_t image_size = 0;
+        spng_decoded_image_size(ctx, SPNG_FMT_PNG, &image_size);
+        const std::size_t row_bytes = image_size / ihdr.height;
+        const std::size_t kept_bytes = row_bytes / ihdr.width * 16;
+        std::vector<std::uint8_t> row(row_bytes), kept(kept_bytes * ihdr.height);
+        if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0) state.SkipWithError("spng");
+        int status = 0;
+        do {
+            spng_row_info info{};
+            if ((status = spng_get_row_info(ctx, &info)) != 0) break;
+            status = spng_decode_row(ctx, row.data(), row.size());
+            std::memcpy(&kept[info.row_num * kept_bytes], row.data(), kept_bytes);
+        } while (status == 0);
+        if (status != SPNG_EOI) state.SkipWithError("spng row");
+        spng_ctx_free(ctx);
+        benchmark::DoNotOptimize(kept.data());
+    }
+    SetCounters(state, file);
+}
+
+void Pictures(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < 5; ++i) b->Arg(i);
+    b->Unit(benchmark::kMillisecond);
+    b->ArgName("picture");
+}
+
+BENCHMARK(BM_InflateOnly)->Apply(Pictures);
+BENCHMARK(BM_Load)->Apply(Pictures);
+BENCHMARK(BM_Libpng)->Apply(Pictures);
+BENCHMARK(BM_Libspng)->Apply(Pictures);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 0; i < 5; ++i) std::printf("picture %d: %s\n", i, kNames[i]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "load_picture.h"
+
+#include <algorithm>
+
+#include "png_decoder.h"
+#include "png_source.h"
+
+namespace vantile {
+
+Picture LoadSourcePicture(const std::string& file_name) {
+    FileSource source(file_name);
+    return FitColumns(DecodePng(source));
+}
+
+Picture LoadSourcePictureFromMemory(std::span<const std::uint8_t> bytes) {
+    MemorySource source(bytes);
+    return FitColumns(DecodePng(source));
+}
+
+Picture FitColumns(Picture picture) {
+    if (picture.Width() == kLineColumns) return picture;
+    constexpr PixelTriple kWhite{255, 255, 255};
+    Picture fitted(kLineColumns, picture.Height(), kWhite);
+    const int copied = std::min(picture.Width(), kLineColumns);
+    for (int r = 0; r < picture.Height(); ++r)
+        std::copy_n(picture.ScanLine(r), copied, fitted.ScanLine(r));
+    fitted.Transparent = picture.Transparent;
+    fitted.TransparentColor = picture.TransparentColor;
+    return fitted;
+}
+
+}  // namespace vantile

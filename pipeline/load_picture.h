@@ -1,0 +1,23 @@
+// Loading a PNG into the SourcePicture: decode, then fit to exactly 16 columns.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "picture.h"
+
+namespace vantile {
+
+// Reads the named file once and returns its 16-column SourcePicture; throws
+// EFOpenError (name as given) or the decoder's failure for the first fault.
+Picture LoadSourcePicture(const std::string& file_name);
+
+// The same load over PNG bytes already in memory.
+Picture LoadSourcePictureFromMemory(std::span<const std::uint8_t> bytes);
+
+// The picture made exactly 16 columns wide: wider ones lose columns 16 and on,
+// narrower ones gain white columns; height and transparency mark are kept.
+Picture FitColumns(Picture picture);
+
+}  // namespace vantile

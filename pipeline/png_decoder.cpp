@@ -1,0 +1,184 @@
+#include "png_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "failures.h"
+#include "png_chunks.h"
+#include "png_header.h"
+#include "png_inflate.h"
+#include "png_rows.h"
+
+namespace vantile {
+
+namespace {
+
+// The most data any chunk we interpret needs: PLTE's 256 entries.
+constexpr std::size_t kMaxPaletteBytes = 768;
+constexpr std::size_t kMaxTransparencyBytes = 256;
+// IDAT data is passed to inflate in blocks of this size as it is read.
+constexpr std::size_t kIdatBlock = 64 * 1024;
+
+std::uint32_t Be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+class Decoder {
+public:
+    explicit Decoder(ByteSource& source) : source_(source), chunks_(source) {}
+    Picture Run();
+
+private:
+    // Reads the chunk's data, keeping its first `keep` bytes, and tests the CRC.
+    std::vector<std::uint8_t> ReadSmallChunk(std::size_t keep);
+    void OnHeader();
+    void OnPalette();
+    void OnGamma();
+    void OnTransparency();
+    void OnImageData();
+    // Reads the next chunk's length and type; an end of file there is unexpected.
+    void NextHeader();
+
+    ByteSource& source_;
+    ChunkReader chunks_;
+    std::optional<ImageHeader> header_;
+    GammaTable gamma_ = IdentityGamma();
+    std::vector<std::uint8_t> palette_;
+    bool has_palette_ = false;
+    bool seen_image_data_ = false;
+    bool complete_ = false;
+    Picture picture_;
+};
+
+std::vector<std::uint8_t> Decoder::ReadSmallChunk(std::size_t keep) {
+    std::vector<std::uint8_t> data;
+    data.reserve(std::min<std::size_t>(keep, chunks_.Length()));
+    while (data.size() < keep && chunks_.DataLeft() > 0) {
+        const auto block = chunks_.ReadData(keep - data.size());
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    chunks_.FinishChunk();
+    return data;
+}
+
+void Decoder::NextHeader() {
+    switch (chunks_.ReadHeader()) {
+        case ChunkReader::HeaderResult::kRead: return;
+        case ChunkReader::HeaderResult::kEndOfFile: throw EPngUnexpectedEnd();
+        case ChunkReader::HeaderResult::kCutShort: throw EPngInvalidCRC();
+    }
+}
+
+Picture Decoder::Run() {
+    std::uint8_t signature[sizeof kPngSignature];
+    if (ReadExact(source_, signature, sizeof signature) < sizeof signature ||
+        std::memcmp(signature, kPngSignature, sizeof signature) != 0)
+        throw EPNGInvalidFileHeader();
+
+    for (;;) {
+        NextHeader();
+        const std::uint32_t type = chunks_.Type();
+        // The type is met before the data and the CRC, so its faults come first.
+        if (!header_ && type != kIHDR) throw EPNGIHDRNotFirst();
+        // Skipped by length, unread: one that runs past the end of the file shows
+        // as an end where the next chunk should begin.
+        if (type == kcHRM || (type == kIDAT && complete_)) {
+            chunks_.SkipChunk();
+            continue;
+        }
+        if (IsCritical(type) && type != kIHDR && type != kPLTE && type != kIDAT && type != kIEND)
+            throw EPNGUnknownCriticalChunk();
+        if (!chunks_.FitsInFile()) throw EPngInvalidCRC();
+
+        switch (type) {
+            case kIHDR: OnHeader(); break;
+            case kPLTE: OnPalette(); break;
+            case kIDAT: OnImageData(); break;
+            case kgAMA: OnGamma(); break;
+            case ktRNS: OnTransparency(); break;
+            case kIEND:
+                chunks_.FinishChunk();
+                if (!seen_image_data_) throw EPNGNoImageData();
+                return std::move(picture_);
+            default:
+                // Every other chunk is read for its CRC only; tIME, tEXt and zTXt
+                // carry nothing the picture depends on.
+                chunks_.FinishChunk();
+                break;
+        }
+    }
+}
+
+void Decoder::OnHeader() {
+    const auto data = ReadSmallChunk(kImageHeaderSize);
+    if (header_) return;  // a second IHDR is tested for its CRC only
+    header_ = ParseImageHeader(data);
+}
+
+void Decoder::OnPalette() {
+    const std::uint32_t length = chunks_.Length();
+    auto data = ReadSmallChunk(kMaxPaletteBytes);
+    if (length % 3 != 0 || length > kMaxPaletteBytes) throw EPNGInvalidPalette();
+    // Entries matter only to indexed colour, and only before its rows are decoded.
+    if (!seen_image_data_) {
+        palette_ = std::move(data);
+        has_palette_ = true;
+    }
+}
+
+void Decoder::OnGamma() {
+    const auto data = ReadSmallChunk(4);
+    // Data of another length counts as the value 1.
+    const std::uint32_t g = chunks_.Length() == 4 ? Be32(data.data()) : 1;
+    ApplyGamma(g, gamma_);
+}
+
+void Decoder::OnTransparency() {
+    const std::uint32_t length = chunks_.Length();
+    const auto data = ReadSmallChunk(6);
+    if (length > kMaxTransparencyBytes) throw EPNGInvalidPalette();
+    // Truecolour without alpha only: the low byte of each 16-bit value, not
+    // passed through gamma. The mark changes no pixel.
+    if (header_->colour_type == kTruecolour && data.size() >= 6) {
+        picture_.Transparent = true;
+        picture_.TransparentColor = MakeColour(data[1], data[3], data[5]);
+    }
+}
+
+void Decoder::OnImageData() {
+    const ImageHeader& header = *header_;
+    if (header.colour_type == kIndexed && !has_palette_) throw EPNGInvalidPalette();
+    seen_image_data_ = true;
+
+    const int columns = static_cast<int>(std::min<std::uint32_t>(header.width, kLineColumns));
+    Picture picture(columns, static_cast<int>(header.height));
+    picture.Transparent = picture_.Transparent;
+    picture.TransparentColor = picture_.TransparentColor;
+    picture_ = std::move(picture);
+
+    IdatStream stream;
+    RowDecoder rows(header, gamma_, palette_, picture_);
+    for (;;) {
+        while (chunks_.DataLeft() > 0) {
+            const auto block = chunks_.ReadData(kIdatBlock);
+            // After the last row the rest of this chunk still goes through inflate,
+            // so that a damaged end of the stream is seen; its output is dropped.
+            if (!stream.Ended()) stream.Inflate(block, rows.Complete() ? nullptr : &rows);
+            if (stream.Ended() && !rows.Complete()) throw EPNGMissingMultipleIDAT();
+        }
+        chunks_.FinishChunk();
+        if (rows.Complete()) break;
+        NextHeader();
+        if (chunks_.Type() != kIDAT) throw EPNGMissingMultipleIDAT();
+        if (!chunks_.FitsInFile()) throw EPngInvalidCRC();
+    }
+    complete_ = true;
+}
+
+}  // namespace
+
+Picture DecodePng(ByteSource& source) { return Decoder(source).Run(); }
+
+}  // namespace vantile

@@ -1,0 +1,304 @@
+#include "png_rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
+#endif
+
+namespace vantile {
+
+namespace {
+
+// Paeth for pixels of kStep bytes. Only the pixel to the left is a dependency, so
+// the time goes into that chain: the work that needs only the row above (b - c,
+// |b - c|) is off it, and selects replace branches, as filtered data is noise to a
+// branch predictor.
+#if defined(__SSE2__)
+// One pixel at a time, one 16-bit lane per byte. Loads read 8 bytes whatever the
+// pixel size; callers leave 8 readable bytes past `count` in `src` and `prev`.
+template <int kStep>
+void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](const std::uint8_t* p) {
+        std::uint64_t bits;
+        std::memcpy(&bits, p, sizeof bits);
+        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), zero);
+    };
+    const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    const auto select = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    __m128i a = zero;
+    __m128i c = zero;
+    for (std::ptrdiff_t i = 0; i < count; i += kStep) {
+        const __m128i b = load(prev + i);
+        const __m128i x = load(src + i);
+        const __m128i p = _mm_sub_epi16(b, c);
+        const __m128i pa = abs16(p);
+        const __m128i q = _mm_sub_epi16(a, c);
+        const __m128i pb = abs16(q);
+        const __m128i pc = abs16(_mm_add_epi16(p, q));
+        // a or b first (b only when strictly nearer), then c only when strictly
+        // nearer than both: the standard's order of ties.
+        const __m128i ab = select(_mm_cmplt_epi16(pb, pa), b, a);
+        const __m128i predicted = select(_mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb)), c, ab);
+        // High bytes are 0, so a byte-wise add is the sum modulo 256.
+        a = _mm_add_epi8(x, predicted);
+        const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
+        std::memcpy(cur + i, &bits, kStep);
+        c = b;
+    }
+}
+#else
+template <int kStep>
+void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
+    int a[kStep] = {};
+    int c[kStep] = {};
+    for (std::ptrdiff_t i = 0; i < count; i += kStep) {
+        for (int k = 0; k < kStep; ++k) {
+            const int b = prev[i + k];
+            const int pa = std::abs(b - c[k]);
+            const int pb = std::abs(a[k] - c[k]);
+            const int pc = std::abs(a[k] + b - 2 * c[k]);
+            const int ab = pb < pa ? b : a[k];
+            a[k] = (src[i + k] + (pc < std::min(pa, pb) ? c[k] : ab)) & 0xFF;
+            cur[i + k] = static_cast<std::uint8_t>(a[k]);
+            c[k] = b;
+        }
+    }
+}
+#endif
+
+// Undoes the row's filter: `cur` gets `count` bytes of `src` (which may be `cur`)
+// unfiltered against `prev`, the row above. Both rows have zero bytes before index 0.
+void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
+              std::ptrdiff_t count, std::ptrdiff_t step) {
+    switch (filter) {
+        case 1:
+            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + cur[i - step]);
+            break;
+        case 2:
+            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + prev[i]);
+            break;
+        case 3:
+            for (std::ptrdiff_t i = 0; i < count; ++i)
+                cur[i] = std::uint8_t(src[i] + ((cur[i - step] + prev[i]) >> 1));
+            break;
+        case 4:
+            switch (step) {
+                case 3: PaethPixels<3>(src, cur, prev, count); break;
+                case 4: PaethPixels<4>(src, cur, prev, count); break;
+                case 6: PaethPixels<6>(src, cur, prev, count); break;
+                case 8: PaethPixels<8>(src, cur, prev, count); break;
+                case 2: PaethPixels<2>(src, cur, prev, count); break;
+                default: PaethPixels<1>(src, cur, prev, count); break;
+            }
+            break;
+        default:
+            // 0 is no filter; a type above 4 leaves the row as stored.
+            if (src != cur) std::memcpy(cur, src, static_cast<std::size_t>(count));
+            break;
+    }
+}
+
+// Truecolour pixels: red, green, blue at 0, s, 2s of each `step` bytes, 16-bit
+// samples by their high byte; alpha, if any, is passed over.
+template <int kStep, int kSample, bool kGamma>
+void ConvertTruecolour(const std::uint8_t* row, PixelTriple* target, int kept, int dx,
+                       const std::uint8_t* gamma) {
+    if constexpr (kSample == 1 && !kGamma && std::endian::native == std::endian::little) {
+        if (dx == 1 && kept > 0) {
+            // Red, green, blue, next byte read as one word; swapped and shifted it is
+            // blue, green, red, 0. Each store's fourth byte is overwritten by the next
+            // pixel's, and the last pixel is stored bytewise so nothing spills over.
+            auto* out = reinterpret_cast<std::uint8_t*>(target);
+            for (int j = 0; j + 1 < kept; ++j, row += kStep, out += 3) {
+                std::uint32_t word;
+                std::memcpy(&word, row, 4);
+                word = __builtin_bswap32(word) >> 8;
+                std::memcpy(out, &word, 4);
+            }
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+            return;
+        }
+    }
+    for (int j = 0; j < kept; ++j, row += kStep, target += dx) {
+        if constexpr (kGamma)
+            *target = {gamma[row[2 * kSample]], gamma[row[kSample]], gamma[row[0]]};
+        else
+            *target = {row[2 * kSample], row[kSample], row[0]};
+    }
+}
+
+template <bool kGamma>
+RowDecoder::TruecolourConverter PickTruecolour(int step) {
+    switch (step) {
+        case 3: return &ConvertTruecolour<3, 1, kGamma>;
+        case 4: return &ConvertTruecolour<4, 1, kGamma>;
+        case 6: return &ConvertTruecolour<6, 2, kGamma>;
+        default: return &ConvertTruecolour<8, 2, kGamma>;
+    }
+}
+
+}  // namespace
+
+RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
+                       std::span<const std::uint8_t> palette, Picture& out)
+    : out_(out), bit_depth_(header.bit_depth), gamma_(gamma), identity_gamma_(gamma == IdentityGamma()) {
+    const int bits = header.BitsPerPixel();
+    filter_step_ = std::max(1, bits / 8);
+    sample_bytes_ = header.bit_depth == 16 ? 2 : 1;
+    step_ = bits / 8;
+
+    const bool truecolour = header.colour_type == kTruecolour || header.colour_type == kTruecolourAlpha;
+    if (truecolour) {
+        kind_ = Kind::kTruecolour;
+        truecolour_ = identity_gamma_ ? PickTruecolour<false>(step_) : PickTruecolour<true>(step_);
+    } else {
+        kind_ = header.bit_depth >= 8 ? Kind::kLookupBytes : Kind::kLookupBits;
+        const int levels = header.bit_depth >= 8 ? 256 : 1 << header.bit_depth;
+        for (int v = 0; v < levels; ++v) {
+            if (header.colour_type == kIndexed) {
+                const std::size_t at = static_cast<std::size_t>(v) * 3;
+                if (at + 3 <= palette.size())
+                    lookup_[v] = {gamma_[palette[at + 2]], gamma_[palette[at + 1]], gamma_[palette[at]]};
+                else
+                    lookup_[v] = {gamma_[0], gamma_[0], gamma_[0]};
+            } else {
+                // Low depths scale to 8 bits by v * 255 / (2^depth - 1); exact for 1, 2, 4.
+                const int grey = header.bit_depth >= 8 ? v : v * 255 / (levels - 1);
+                const std::uint8_t g = gamma_[grey];
+                lookup_[v] = {g, g, g};
+            }
+        }
+    }
+
+    if (header.interlaced) {
+        AddPass(header, 0, 0, 8, 8);
+        AddPass(header, 4, 0, 8, 8);
+        AddPass(header, 0, 4, 4, 8);
+        AddPass(header, 2, 0, 4, 4);
+        AddPass(header, 0, 2, 2, 4);
+        AddPass(header, 1, 0, 2, 2);
+        AddPass(header, 0, 1, 1, 2);
+    } else {
+        AddPass(header, 0, 0, 1, 1);
+    }
+    // Rows are reached by arithmetic: every row the passes name lies inside `out`.
+    pixels_ = out.Height() > 0 ? out.ScanLine(0) : nullptr;
+    columns_ = static_cast<std::size_t>(out.Width());
+    complete_ = pass_count_ == 0;
+    StartPass();
+}
+
+void RowDecoder::AddPass(const ImageHeader& header, int x0, int y0, int dx, int dy) {
+    const auto span_of = [](std::uint32_t size, int start, int stride) -> std::uint32_t {
+        return size > std::uint32_t(start) ? (size - start + stride - 1) / stride : 0;
+    };
+    const std::uint32_t width = span_of(header.width, x0, dx);
+    const std::uint32_t rows = span_of(header.height, y0, dy);
+    if (width == 0 || rows == 0) return;
+    const auto kept_columns = std::min<std::uint32_t>(header.width, kLineColumns);
+    const auto kept = std::min(width, span_of(kept_columns, x0, dx));
+    const auto bits = static_cast<std::uint64_t>(header.BitsPerPixel());
+    Pass& pass = passes_[pass_count_++];
+    pass = {x0, y0, dx, dy, rows, 1 + static_cast<std::size_t>((width * bits + 7) / 8),
+            1 + static_cast<std::size_t>((kept * bits + 7) / 8), static_cast<int>(kept)};
+}
+
+void RowDecoder::StartPass() {
+    row_ = 0;
+    pos_ = 0;
+    std::fill(row_a_.begin(), row_a_.end(), 0);
+    std::fill(row_b_.begin(), row_b_.end(), 0);
+}
+
+void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0 && !complete_) {
+        const Pass& pass = passes_[pass_];
+        if (pos_ == 0 && n >= pass.kept_end + kPad) {
+            // The usual case: the kept bytes lie whole in the block (with room for
+            // whole-pixel loads past them) and are unfiltered straight from it.
+            filter_ = p[0];
+            DecodeRow(p + 1);
+            pos_ = pass.kept_end;
+            p += pass.kept_end;
+            n -= pass.kept_end;
+        } else if (pos_ < pass.kept_end) {
+            // A row split across blocks: its kept bytes are gathered first.
+            if (pos_ == 0) {
+                filter_ = *p++;
+                --n;
+                pos_ = 1;
+            }
+            const std::size_t take = std::min(n, pass.kept_end - pos_);
+            std::memcpy(cur_ + kPad + (pos_ - 1), p, take);
+            p += take;
+            n -= take;
+            pos_ += take;
+            if (pos_ < pass.kept_end) return;
+            DecodeRow(cur_ + kPad);
+        }
+        const std::size_t skip = std::min(n, pass.row_end - pos_);
+        p += skip;
+        n -= skip;
+        pos_ += skip;
+        if (pos_ < pass.row_end) return;
+        NextRow();
+    }
+}
+
+void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
+    const Pass& pass = passes_[pass_];
+    Unfilter(filter_, filtered, cur_ + kPad, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1),
+             filter_step_);
+    // The row above is converted only now: reading a row right after its bytes were
+    // stored one by one stalls on store forwarding.
+    if (row_ > 0) ConvertRow(prev_ + kPad, row_ - 1);
+}
+
+void RowDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t pass_row) {
+    const Pass& pass = passes_[pass_];
+    PixelTriple* target = pixels_ + static_cast<std::size_t>(pass.y0 + pass_row * pass.dy) * columns_ + pass.x0;
+    const int dx = pass.dx;
+    switch (kind_) {
+        case Kind::kTruecolour:
+            truecolour_(row, target, pass.kept, dx, gamma_.data());
+            break;
+        case Kind::kLookupBytes:
+            // 16-bit samples count by their high byte, the first one.
+            for (int j = 0; j < pass.kept; ++j, row += step_) target[j * dx] = lookup_[row[0]];
+            break;
+        case Kind::kLookupBits: {
+            const int depth = bit_depth_;
+            const int mask = (1 << depth) - 1;
+            for (int j = 0; j < pass.kept; ++j) {
+                const int bit = j * depth;
+                target[j * dx] = lookup_[(row[bit >> 3] >> (8 - depth - (bit & 7))) & mask];
+            }
+            break;
+        }
+    }
+}
+
+void RowDecoder::NextRow() {
+    std::swap(cur_, prev_);
+    pos_ = 0;
+    if (++row_ < passes_[pass_].rows) return;
+    ConvertRow(prev_ + kPad, row_ - 1);
+    if (++pass_ == pass_count_) {
+        complete_ = true;
+        return;
+    }
+    StartPass();
+}
+
+}  // namespace vantile

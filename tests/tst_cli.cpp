@@ -1,0 +1,174 @@
+// vantile-lines end to end: the built command run on files, its stdout, stderr and exit status.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "failures.h"
+#include "png_writer.h"
+
+using namespace pngtest;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Per process: CTest runs the cases of this file in parallel.
+std::string TempPath(const std::string& name) {
+    return testing::TempDir() + "vantile_cli_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Runs the command with `args` (shell words, quoted by the caller), stdin from `input`.
+Outcome RunCommand(const std::string& args, const std::string& input = "/dev/null") {
+    const std::string out = TempPath("stdout"), err = TempPath("stderr");
+    const std::string command = Quoted(VANTILE_LINES) + " " + args + " <" + Quoted(input) + " >" +
+                                Quoted(out) + " 2>" + Quoted(err);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+std::string WriteFile(const std::string& name, const Bytes& bytes) {
+    const std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// Row 0: red in columns 0..7, white in 8..15; row 1: black.
+std::string TwoRowFile() {
+    return WriteFile("two_rows.png", MakePng(RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
+                         return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
+                     })));
+}
+
+const std::string kUsage = "Usage: vantile-lines [--colours] [--remap HEX=INDEX]... [--format decimal|hex|c] FILE|-\n";
+
+TEST(Cli, PrintsTheLinesAsThePaneHoldsThem) {
+    const std::string file = TwoRowFile();
+    const Outcome run = RunCommand(Quoted(file));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "-1229782942255939584\n-1\n");
+    EXPECT_EQ(run.err, "");
+    // Standard input gives the same bytes.
+    const Outcome piped = RunCommand("-", file);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, run.out);
+}
+
+TEST(Cli, ColoursRemapsAndFormats) {
+    const std::string file = Quoted(TwoRowFile());
+    struct Case {
+        std::string args, out;
+    };
+    const std::vector<Case> cases = {
+        {"--colours " + file, "0000FF - 14\nFFFFFF - 0\n000000 - 15\n"},
+        {"--remap FFFFFF=3 " + file, "-1229782941396946125\n-1\n"},
+        // Applied in order, lower-case hex accepted; the colour list shows the result.
+        {"--remap ffffff=3 --remap=FFFFFF=2 --colours " + file, "0000FF - 14\nFFFFFF - 2\n000000 - 15\n"},
+        {"--format hex " + file, "EEEEEEEE00000000\nFFFFFFFFFFFFFFFF\n"},
+        {"--format=hex --remap 000000=0 " + file, "EEEEEEEE00000000\n0000000000000000\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunCommand(c.args);
+        EXPECT_EQ(run.status, 0) << c.args;
+        EXPECT_EQ(run.out, c.out) << c.args;
+        EXPECT_EQ(run.err, "") << c.args;
+    }
+}
+
+// The C array compiles as C and as C++ with every value, the smallest included.
+TEST(Cli, CArrayCompilesForExtremeValues) {
+    // Column 0 and the rest of each row in their own grey, so remaps set every nibble.
+    const std::string file = Quoted(WriteFile("extremes.png", MakePng(RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
+        return 0x101010u * (1 + 2 * y + (x > 0));
+    }))));
+    // Row 0: 8 then fifteen 0, 8000000000000000; row 1: 7 then fifteen 15, 7FFFFFFFFFFFFFFF.
+    const Outcome run = RunCommand("--format c --remap 101010=8 --remap 202020=0 --remap 303030=7 --remap 404040=15 " + file);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "#include <stdint.h>\n\n// One code per pixel row, top row first.\n"
+              "const int64_t vantile_lines[2] = {\n    (-9223372036854775807 - 1),\n    9223372036854775807,\n};\n");
+
+    const std::string source = WriteFile("extremes.c", Bytes(run.out.begin(), run.out.end()));
+    std::ofstream(source, std::ios::app) << "_Static_assert(sizeof vantile_lines == 16, \"two rows\");\n";
+    EXPECT_EQ(std::system((Quoted(C_COMPILER) + " -std=c99 -pedantic-errors -Wall -Werror -fsyntax-only -x c " + Quoted(source)).c_str()), 0);
+    EXPECT_EQ(std::system((Quoted(CXX_COMPILER) + " -std=c++11 -pedantic-errors -Wall -Werror -fsyntax-only -x c++ -D_Static_assert=static_assert " + Quoted(source)).c_str()), 0);
+}
+
+TEST(Cli, LoadFailuresExitOneWithTheDisplayedMessage) {
+    struct Case {
+        std::string args, err;
+    };
+    const std::string missing = TempPath("no such file.png");
+    const std::vector<Case> cases = {
+        // The "." is appended after a last character above "."...
+        {Quoted(missing), "Cannot open file " + missing + ".\n"},
+        // ...and not after ")" or ".".
+        {Quoted(std::string(VANTILE_TEST_DATA) + "/pngsuite/xhdn0g08.png"), vantile::EPngInvalidCRC().Message() + "\n"},
+        {Quoted(std::string(VANTILE_TEST_DATA) + "/pngsuite/xs1n0g01.png"), vantile::EPNGInvalidFileHeader().Message() + "\n"},
+        // Two-line messages keep their CR LF.
+        {Quoted(WriteFile("gamma_first.png", Join({Signature(), Chunk("gAMA", Be32(1))}))),
+         "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n(IHDR chunk is not the first)\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunCommand(c.args);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+        EXPECT_EQ(run.err, c.err) << c.args;
+    }
+    // A broken file on standard input fails the same way.
+    const Outcome piped = RunCommand("-", std::string(VANTILE_TEST_DATA) + "/pngsuite/xhdn0g08.png");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, vantile::EPngInvalidCRC().Message() + "\n");
+}
+
+TEST(Cli, UsageErrorsExitTwoWithReasonAndHint) {
+    const std::string file = Quoted(TwoRowFile());
+    struct Case {
+        std::string args, reason;
+    };
+    const std::vector<Case> cases = {
+        {"--frobnicate " + file, "unknown option '--frobnicate'"},
+        {"", "no FILE given"},
+        {file + " " + file, "one FILE only, got " + file + " too"},
+        {"--remap 123456=1 " + file, "no colour entry 123456 in this picture"},
+        {"--remap FFFFFF=16 " + file, "--remap index must be 0 to 15, got '16'"},
+        {"--remap FFFFFF=-1 " + file, "--remap index must be 0 to 15, got '-1'"},
+        {"--remap FFFFF=1 " + file, "--remap wants HEX=INDEX with six hex digits, got 'FFFFF=1'"},
+        {"--format octal " + file, "--format must be decimal, hex or c, got 'octal'"},
+        {file + " --format", "--format needs a value"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunCommand(c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+        EXPECT_EQ(run.err, "vantile-lines: " + c.reason + "\n" + kUsage) << c.args;
+    }
+}
+
+TEST(Cli, HelpAndVersion) {
+    const Outcome help = RunCommand("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
+    const Outcome version = RunCommand("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vantile-lines " VANTILE_VERSION "\n");
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The decoder through its in-memory entry point: broken files by table, chunk order,
+// pixel kinds, gamma, transparency, interlacing and IDAT splits, column fitting.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "failures.h"
+#include "load_picture.h"
+#include "png_writer.h"
+
+using namespace vantile;
+using namespace pngtest;
+
+namespace {
+
+const std::string kInvalidHeader =
+    "The file being readed is not a valid \"Portable Network Graphics\" image because it contains an "
+    "invalid header. This file may be corruped, try obtaining it again.";
+const std::string kUnexpectedEnd =
+    "This \"Portable Network Graphics\" image is invalid because the decoder found an unexpected end "
+    "of the file.";
+const std::string kIhdrNotFirst =
+    "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n"
+    "(IHDR chunk is not the first)";
+const std::string kCrc =
+    "This \"Portable Network Graphics\" image is not valid because it contains invalid pieces of data "
+    "(crc error)";
+const std::string kIhdr =
+    "The \"Portable Network Graphics\" image could not be loaded because one of its main piece of "
+    "data (ihdr) might be corrupted";
+const std::string kSize =
+    "This \"Portable Network Graphics\" image is not supported because either it's width or height "
+    "exceeds the maximum size, which is 65535 pixels length.";
+const std::string kCompression =
+    "This \"Portable Network Graphics\" image is encoded with an unknown compression scheme which "
+    "could not be decoded.";
+const std::string kInterlace =
+    "This \"Portable Network Graphics\" image uses an unknown interlace scheme which could not be "
+    "decoded.";
+const std::string kCritical =
+    "This \"Portable Network Graphics\" image contains an unknown critical part which could not be "
+    "decoded.";
+const std::string kPalette = "The \"Portable Network Graphics\" image contains an invalid palette.";
+const std::string kMissingParts =
+    "This \"Portable Network Graphics\" image is invalid because it has missing image parts.";
+const std::string kNoData = "This \"Portable Network Graphics\" image contains no data.";
+const std::string kDecompress =
+    "Could not decompress the image because it contains invalid compressed data.\r\n Description: ";
+
+constexpr PixelTriple kWhite{255, 255, 255};
+
+Picture Load(const Bytes& file) { return LoadSourcePictureFromMemory(file); }
+
+// The whole message of the load's failure, or "loaded".
+std::string Outcome(const Bytes& file) {
+    try {
+        Load(file);
+        return "loaded";
+    } catch (const vantile::Exception& e) {
+        return e.Message();
+    }
+}
+
+// 16 x 4, every pixel its own colour.
+Image Good() {
+    return RgbImage(16, 4, [](std::uint32_t x, std::uint32_t y) { return 0x102030u + x * 0x010203u + y * 0x300000u; });
+}
+
+Bytes GoodFile(const PngOptions& options = {}) { return MakePng(Good(), options); }
+
+Bytes Ihdr16x4() { return Chunk("IHDR", IhdrData(16, 4, 8, 2)); }
+
+Bytes GoodStream() { return Zlib(Scanlines(Good(), false)); }
+
+Bytes Idat(const Bytes& data) { return Chunk("IDAT", data); }
+
+Bytes Iend() { return Chunk("IEND", {}); }
+
+// A file from a signature and chunks.
+Bytes File(std::initializer_list<Bytes> chunks) {
+    Bytes file = Signature();
+    for (const Bytes& c : chunks) file.insert(file.end(), c.begin(), c.end());
+    return file;
+}
+
+// A zlib stream whose header asks for a preset dictionary (FDICT set, FCHECK valid).
+Bytes DictionaryStream() {
+    Bytes stream = GoodStream();
+    stream[1] = 0xBB;  // 0x78BB % 31 == 0, bit 5 set
+    stream.insert(stream.begin() + 2, {0, 0, 0, 1});
+    return stream;
+}
+
+struct BrokenFile {
+    const char* name;
+    std::function<Bytes()> make;
+    std::string message;
+};
+
+class BrokenFiles : public testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenFiles, FailWithExactMessage) { EXPECT_EQ(Outcome(GetParam().make()), GetParam().message); }
+
+// One row per failure message first, then the rows that fix the order of faults.
+INSTANTIATE_TEST_SUITE_P(
+    Decoder, BrokenFiles,
+    testing::Values(
+        BrokenFile{"BitmapFile", [] { return Bytes{'B', 'M', 0x36, 0, 0, 0, 0, 0, 0, 0, 0x36, 0}; }, kInvalidHeader},
+        BrokenFile{"SevenBytesOfSignature", [] { Bytes s = Signature(); s.pop_back(); return s; }, kInvalidHeader},
+        BrokenFile{"SignatureLineFeedLost", [] { return Patched(GoodFile(), 5, {0x20}); }, kInvalidHeader},
+        BrokenFile{"IendMissing", [] { return GoodFile({.iend = false}); }, kUnexpectedEnd},
+        BrokenFile{"GammaBeforeIhdr", [] { return File({Chunk("gAMA", Be32(45455)), Ihdr16x4(), Idat(GoodStream()), Iend()}); }, kIhdrNotFirst},
+        BrokenFile{"TextCrcOffByOne", [] { return GoodFile({.before_idat = {Chunk("tEXt", {'a', 0, 'b'}, 1)}}); }, kCrc},
+        BrokenFile{"IhdrOf12Bytes", [] { auto d = IhdrData(16, 4, 8, 2); d.pop_back(); return File({Chunk("IHDR", d), Idat(GoodStream()), Iend()}); }, kIhdr},
+        BrokenFile{"Width65536", [] { return File({Chunk("IHDR", IhdrData(65536, 4, 8, 2)), Idat(GoodStream()), Iend()}); }, kSize},
+        BrokenFile{"Height65536", [] { return File({Chunk("IHDR", IhdrData(16, 65536, 8, 2)), Idat(GoodStream()), Iend()}); }, kSize},
+        BrokenFile{"CompressionMethod1", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 2, 0, 1)), Idat(GoodStream()), Iend()}); }, kCompression},
+        BrokenFile{"InterlaceMethod2", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 2, 2)), Idat(GoodStream()), Iend()}); }, kInterlace},
+        BrokenFile{"UnknownCriticalChunk", [] { return GoodFile({.before_idat = {Chunk("VNTL", {1, 2})}}); }, kCritical},
+        BrokenFile{"PaletteOf4Bytes", [] { return GoodFile({.before_idat = {Chunk("PLTE", {1, 2, 3, 4})}}); }, kPalette},
+        BrokenFile{"PaletteOf257Entries", [] { return GoodFile({.before_idat = {Chunk("PLTE", Bytes(771, 7))}}); }, kPalette},
+        BrokenFile{"TransparencyOf257Bytes", [] { return GoodFile({.before_idat = {Chunk("tRNS", Bytes(257, 0))}}); }, kPalette},
+        BrokenFile{"IndexedWithoutPalette", [] { return MakePng(SampleImage(4, 2, 8, 3, [](auto, auto, int) { return 0u; })); }, kPalette},
+        BrokenFile{"IdatRunEndsEarly", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.begin() + 20)), Iend()}); }, kMissingParts},
+        BrokenFile{"StreamEndsBeforeLastRow", [] { const Image three = RgbImage(16, 3, [](auto x, auto) { return x; }); return File({Ihdr16x4(), Idat(Zlib(Scanlines(three, false))), Iend()}); }, kMissingParts},
+        BrokenFile{"DeflateDataDamaged", [] { Bytes s = GoodStream(); s[2] = 0xFF; s[3] = 0xFF; return File({Ihdr16x4(), Idat(s), Iend()}); }, kDecompress + "data error (-3)"},
+        BrokenFile{"PresetDictionary", [] { return File({Ihdr16x4(), Idat(DictionaryStream()), Iend()}); }, kDecompress + "need dictionary (2)"},
+        BrokenFile{"NoImageData", [] { return File({Ihdr16x4(), Iend()}); }, kNoData},
+        BrokenFile{"ColourType5", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 5)), Idat(GoodStream()), Iend()}); }, kIhdr},
+        BrokenFile{"TruecolourDepth4", [] { return File({Chunk("IHDR", IhdrData(16, 4, 4, 2)), Idat(GoodStream()), Iend()}); }, kIhdr},
+        BrokenFile{"IndexedDepth16", [] { return File({Chunk("IHDR", IhdrData(16, 4, 16, 3)), Idat(GoodStream()), Iend()}); }, kIhdr},
+        BrokenFile{"WidthZero", [] { return File({Chunk("IHDR", IhdrData(0, 4, 8, 2)), Idat(GoodStream()), Iend()}); }, kIhdr},
+        // Ordering: the CRC is tested before the content.
+        BrokenFile{"ShortIhdrWithBadCrc", [] { auto d = IhdrData(16, 4, 8, 2); d.resize(10); return File({Chunk("IHDR", d, 1), Idat(GoodStream()), Iend()}); }, kCrc},
+        // Size is tested before compression and interlace.
+        BrokenFile{"SizeBeforeCompression", [] { return File({Chunk("IHDR", IhdrData(70000, 4, 8, 2, 2, 1)), Iend()}); }, kSize},
+        BrokenFile{"CompressionBeforeInterlace", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 2, 2, 1)), Iend()}); }, kCompression},
+        BrokenFile{"InterlaceBeforeColourType", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 7, 2)), Iend()}); }, kInterlace},
+        // A file that ends inside a chunk's length or type: the chunk is cut short.
+        BrokenFile{"EndsInsideLength", [] { Bytes f = GoodFile({.iend = false}); f.insert(f.end(), {0, 0, 0}); return f; }, kCrc},
+        BrokenFile{"EndsInsideType", [] { Bytes f = GoodFile({.iend = false}); f.insert(f.end(), {0, 0, 0, 0, 'I', 'E'}); return f; }, kCrc},
+        // A 2 GB stated length on a short file: the chunk is cut short, nothing is allocated.
+        BrokenFile{"TextLength2GB", [] { return File({Ihdr16x4(), Join({Be32(0x7FFFFFF0), {'t', 'E', 'X', 't', 1, 2, 3}})}); }, kCrc},
+        BrokenFile{"IdatLength4GB", [] { return File({Ihdr16x4(), Join({Be32(0xFFFFFFFF), {'I', 'D', 'A', 'T'}, GoodStream()})}); }, kCrc},
+        BrokenFile{"SecondIdatRunsPastEnd", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.begin() + 20)), Join({Be32(1000), {'I', 'D', 'A', 'T'}, Bytes(s.begin() + 20, s.end())})}); }, kCrc},
+        // End of file where the next IDAT should begin.
+        BrokenFile{"EndInsideIdatRun", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.begin() + 20))}); }, kUnexpectedEnd},
+        // Skipped chunks are passed by length: one that runs past the end leaves no next chunk.
+        BrokenFile{"ChrmRunsPastEnd", [] { return File({Ihdr16x4(), Join({Be32(5000), {'c', 'H', 'R', 'M'}, Bytes(40, 0)})}); }, kUnexpectedEnd},
+        BrokenFile{"IdatAfterCompletionRunsPastEnd", [] { return GoodFile({.after_idat = {Join({Be32(5000), {'I', 'D', 'A', 'T'}, Bytes(40, 0)})}, .iend = false}); }, kUnexpectedEnd},
+        // The zlib checksum is checked in the chunk that completes the rows.
+        BrokenFile{"AdlerDamagedInCompletingIdat", [] { Bytes s = GoodStream(); s.back() ^= 1; return File({Ihdr16x4(), Idat(s), Iend()}); }, kDecompress + "data error (-3)"},
+        // The type is met before the CRC: a bad type wins over a bad CRC.
+        BrokenFile{"CriticalChunkWithBadCrc", [] { return GoodFile({.before_idat = {Chunk("VNTL", {1}, 1)}}); }, kCritical},
+        BrokenFile{"SecondIhdrWithBadCrc", [] { return GoodFile({.before_idat = {Chunk("IHDR", IhdrData(16, 4, 8, 2), 1)}}); }, kCrc},
+        BrokenFile{"IendWithBadCrc", [] { return Join({GoodFile({.iend = false}), Chunk("IEND", {}, 1)}); }, kCrc},
+        BrokenFile{"IdatCrcDamaged", [] { Bytes f = GoodFile(); f[f.size() - 13] ^= 0x80; return f; }, kCrc},
+        // First fault in file order: the palette comes before the damaged data.
+        BrokenFile{"PaletteBeforeDamagedData", [] { Bytes s = GoodStream(); s[2] = 0xFF; return File({Ihdr16x4(), Chunk("PLTE", {1}), Idat(s), Iend()}); }, kPalette},
+        // Missing rows: a non-IDAT chunk after a short run, even IEND.
+        BrokenFile{"TextInsideIdatRun", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.begin() + 20)), Chunk("tEXt", {'a', 0}), Idat(Bytes(s.begin() + 20, s.end())), Iend()}); }, kMissingParts}),
+    [](const testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+// Files that must load although something in them is odd.
+struct OddFile {
+    const char* name;
+    std::function<Bytes()> make;
+};
+
+class OddFiles : public testing::TestWithParam<OddFile> {};
+
+TEST_P(OddFiles, LoadAsTheGoodFile) { EXPECT_EQ(Load(GetParam().make()), Load(GoodFile())); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoder, OddFiles,
+    testing::Values(
+        OddFile{"ChrmWithBadCrcSkipped", [] { return GoodFile({.before_idat = {Chunk("cHRM", Bytes(32, 1), 5)}}); }},
+        OddFile{"UnknownAncillaryChunks", [] { return GoodFile({.before_idat = {Chunk("pHYs", Bytes(9, 1)), Chunk("sRGB", {0})}}); }},
+        OddFile{"TextChunks", [] { return GoodFile({.before_idat = {Chunk("tEXt", {'k', 0, 'v'}), Chunk("zTXt", {'k', 0, 0, 1, 2, 3}), Chunk("tIME", Bytes(7, 1))}}); }},
+        OddFile{"IhdrLongerThan13", [] { auto d = IhdrData(16, 4, 8, 2); d.push_back(9); return File({Chunk("IHDR", d), Idat(GoodStream()), Iend()}); }},
+        OddFile{"SecondIhdrIgnored", [] { return GoodFile({.before_idat = {Chunk("IHDR", IhdrData(3, 3, 1, 0))}}); }},
+        OddFile{"PaletteInTruecolour", [] { return GoodFile({.before_idat = {Chunk("PLTE", {1, 2, 3, 4, 5, 6})}}); }},
+        OddFile{"GarbageIdatAfterCompletion", [] { return GoodFile({.after_idat = {Chunk("IDAT", {1, 2, 3}, 9)}}); }},
+        OddFile{"AdlerDamagedInSkippedIdat", [] { Bytes s = GoodStream(); s.back() ^= 1; return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.end() - 4)), Idat(Bytes(s.end() - 4, s.end())), Iend()}); }},
+        OddFile{"BytesAfterIend", [] { return Join({GoodFile(), Bytes{1, 2, 3}}); }},
+        OddFile{"GammaAfterIdat", [] { return GoodFile({.after_idat = {Chunk("gAMA", Be32(100000))}}); }},
+        OddFile{"IdatRunWithEmptyChunks", [] { return GoodFile({.idat_sizes = {0, 1, 0, 0, 7, 0}}); }}),
+    [](const testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
+
+// Every prefix of a good file fails: at a chunk boundary with the unexpected end,
+// inside the signature with the header message, anywhere else as a cut chunk.
+TEST(Decoder, EveryPrefixFails) {
+    const Bytes file = GoodFile({.idat_sizes = {30}});
+    std::vector<std::size_t> boundaries;
+    for (std::size_t at = 8; at < file.size();) {
+        boundaries.push_back(at);
+        at += 12 + (std::size_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3]);
+    }
+    for (std::size_t n = 0; n < file.size(); ++n) {
+        const bool boundary = std::find(boundaries.begin(), boundaries.end(), n) != boundaries.end();
+        const std::string& expected = n < 8 ? kInvalidHeader : boundary ? kUnexpectedEnd : kCrc;
+        EXPECT_EQ(Outcome(Bytes(file.begin(), file.begin() + n)), expected) << "prefix of " << n << " bytes";
+    }
+}
+
+TEST(Decoder, OpenFailureCarriesNameAsGiven) {
+    for (const std::string name : {"no such file.png", "/nonexistent/dir/../x.PNG", "/tmp"}) {
+        try {
+            LoadSourcePicture(name);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + name);
+        }
+    }
+}
+
+TEST(Decoder, FileAndMemoryGiveTheSamePicture) {
+    // No extension: the file is decoded as PNG whatever its name.
+    const std::string name = testing::TempDir() + "vantile_png_no_extension";
+    const Bytes file = GoodFile({.idat_sizes = {10, 0, 10}});
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(LoadSourcePicture(name), Load(file));
+    std::remove(name.c_str());
+}
+
+}  // namespace
