@@ -2,10 +2,12 @@
 // the same IDAT stream plus the chunk CRCs, and against libpng's and libspng's
 // row-by-row decoding that keeps 16 columns. The pictures are generated here.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 #include <spng.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +18,62 @@
 
 #include "load_picture.h"
 
+// Heap use of every library in the process, counted by standing in front of
+// glibc's allocator: each decoder's peak is reported beside its time.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+std::atomic<long long> g_heap_now{0};
+std::atomic<long long> g_heap_peak{0};
+
+void Count(void* p, long long sign) {
+    if (!p) return;
+    const long long now = g_heap_now += sign * static_cast<long long>(malloc_usable_size(p));
+    long long peak = g_heap_peak.load();
+    while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {}
+}
+
+}  // namespace
+
+extern "C" void* malloc(std::size_t n) {
+    void* p = __libc_malloc(n);
+    Count(p, 1);
+    return p;
+}
+extern "C" void* calloc(std::size_t n, std::size_t size) {
+    void* p = __libc_calloc(n, size);
+    Count(p, 1);
+    return p;
+}
+extern "C" void* realloc(void* old, std::size_t n) {
+    Count(old, -1);
+    void* p = __libc_realloc(old, n);
+    Count(p ? p : old, 1);
+    return p;
+}
+extern "C" void free(void* p) {
+    Count(p, -1);
+    __libc_free(p);
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The most heap `decode` holds at once beyond what was held before it.
+template <typename Decode>
+double PeakMiB(Decode decode) {
+    const long long before = g_heap_now.load();
+    g_heap_peak = before;
+    decode();
+    return double(g_heap_peak.load() - before) / (1 << 20);
+}
 
 void Put32(Bytes& out, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
@@ -171,15 +226,17 @@ void SetCounters(benchmark::State& state, const Bytes& file) {
 
 void BM_Load(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file));
+    const auto decode = [&] { benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file)); };
+    for (auto _ : state) decode();
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 // The floor: every chunk's CRC and the IDAT stream inflated into a 64 KiB block.
 void BM_InflateOnly(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    std::vector<std::uint8_t> out(64 * 1024);
-    for (auto _ : state) {
+    const auto decode = [&] {
+        std::vector<std::uint8_t> out(64 * 1024);
         z_stream z{};
         inflateInit(&z);
         std::uint32_t crc_ok = 1;
@@ -201,8 +258,10 @@ void BM_InflateOnly(benchmark::State& state) {
         inflateEnd(&z);
         benchmark::DoNotOptimize(crc_ok);
         benchmark::DoNotOptimize(out.data());
-    }
+    };
+    for (auto _ : state) decode();
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 struct MemoryReader {
@@ -220,7 +279,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 // first 16 pixels kept.
 void BM_Libpng(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    const auto decode = [&] {
         MemoryReader reader{&file, 0};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -242,14 +301,17 @@ void BM_Libpng(benchmark::State& state) {
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
         benchmark::DoNotOptimize(kept.data());
-    }
+    };
+    for (auto _ : state) decode();
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 // libspng's progressive decoding, in the file's own sample format.
 void BM_Libspng(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    bool failed = false;
+    const auto decode = [&] {
         spng_ctx* ctx = spng_ctx_new(0);
         spng_set_png_buffer(ctx, file.data(), file.size());
         spng_ihdr ihdr{};
@@ -259,7 +321,7 @@ void BM_Libspng(benchmark::State& state) {
         const std::size_t row_bytes = image_size / ihdr.height;
         const std::size_t kept_bytes = row_bytes / ihdr.width * 16;
         std::vector<std::uint8_t> row(row_bytes), kept(kept_bytes * ihdr.height);
-        if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0) state.SkipWithError("spng");
+        if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0) failed = true;
         int status = 0;
         do {
             spng_row_info info{};
@@ -267,11 +329,14 @@ void BM_Libspng(benchmark::State& state) {
             status = spng_decode_row(ctx, row.data(), row.size());
             std::memcpy(&kept[info.row_num * kept_bytes], row.data(), kept_bytes);
         } while (status == 0);
-        if (status != SPNG_EOI) state.SkipWithError("spng row");
+        if (status != SPNG_EOI) failed = true;
         spng_ctx_free(ctx);
         benchmark::DoNotOptimize(kept.data());
-    }
+    };
+    for (auto _ : state) decode();
+    if (failed) state.SkipWithError("libspng failed");
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 void Pictures(benchmark::internal::Benchmark* b) {
