@@ -260,9 +260,7 @@ void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
     const Pass& pass = passes_[pass_];
     Unfilter(filter_, filtered, cur_ + kPad, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1),
              filter_step_);
-    // The row above is converted only now: reading a row right after its bytes were
-    // stored one by one stalls on store forwarding.
-    if (row_ > 0) ConvertRow(prev_ + kPad, row_ - 1);
+    ConvertRow(cur_ + kPad, row_);
 }
 
 void RowDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t pass_row) {
@@ -293,7 +291,6 @@ void RowDecoder::NextRow() {
     std::swap(cur_, prev_);
     pos_ = 0;
     if (++row_ < passes_[pass_].rows) return;
-    ConvertRow(prev_ + kPad, row_ - 1);
     if (++pass_ == pass_count_) {
         complete_ = true;
         return;
