@@ -116,7 +116,7 @@ void AppendFiltered(Bytes& out, const std::uint8_t* row, const std::uint8_t* pre
     out.insert(out.end(), best.begin(), best.end());
 }
 
-struct Spec {
+struct Recipe {
     std::uint32_t width, height;
     int depth, colour_type;
     bool interlaced;
@@ -124,24 +124,24 @@ struct Spec {
     std::uint32_t (*sample)(std::uint32_t x, std::uint32_t y, int c);
 };
 
-// A PNG of the spec, its data split into IDAT chunks of 64 KiB as encoders do.
-Bytes Encode(const Spec& spec) {
-    const int channels = spec.colour_type == 2 ? 3 : 4;
-    const int bytes_per_sample = spec.depth / 8;
+// A PNG made by the recipe, its data split into IDAT chunks of 64 KiB as encoders do.
+Bytes Encode(const Recipe& recipe) {
+    const int channels = recipe.colour_type == 2 ? 3 : 4;
+    const int bytes_per_sample = recipe.depth / 8;
     const int step = channels * bytes_per_sample;
     struct Pass { std::uint32_t x0, y0, dx, dy; };
-    const std::vector<Pass> passes = spec.interlaced
+    const std::vector<Pass> passes = recipe.interlaced
         ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
         : std::vector<Pass>{{0, 0, 1, 1}};
     Bytes raw;
     for (const Pass& p : passes) {
-        if (spec.width <= p.x0) continue;
-        const std::uint32_t w = (spec.width - p.x0 + p.dx - 1) / p.dx;
+        if (recipe.width <= p.x0) continue;
+        const std::uint32_t w = (recipe.width - p.x0 + p.dx - 1) / p.dx;
         Bytes row(std::size_t(w) * step), prev;
-        for (std::uint32_t y = p.y0; y < spec.height; y += p.dy) {
+        for (std::uint32_t y = p.y0; y < recipe.height; y += p.dy) {
             for (std::uint32_t j = 0; j < w; ++j)
                 for (int c = 0; c < channels; ++c) {
-                    const std::uint32_t v = spec.sample(p.x0 + j * p.dx, y, c);
+                    const std::uint32_t v = recipe.sample(p.x0 + j * p.dx, y, c);
                     std::uint8_t* at = &row[std::size_t(j) * step + c * bytes_per_sample];
                     if (bytes_per_sample == 2) {
                         at[0] = std::uint8_t(v >> 8);
@@ -162,9 +162,9 @@ Bytes Encode(const Spec& spec) {
 
     Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
-    Put32(ihdr, spec.width);
-    Put32(ihdr, spec.height);
-    ihdr.insert(ihdr.end(), {std::uint8_t(spec.depth), std::uint8_t(spec.colour_type), 0, 0, std::uint8_t(spec.interlaced)});
+    Put32(ihdr, recipe.width);
+    Put32(ihdr, recipe.height);
+    ihdr.insert(ihdr.end(), {std::uint8_t(recipe.depth), std::uint8_t(recipe.colour_type), 0, 0, std::uint8_t(recipe.interlaced)});
     PutChunk(file, "IHDR", ihdr.data(), ihdr.size());
     constexpr std::size_t kIdat = 64 * 1024;
     for (std::size_t at = 0; at < stream.size(); at += kIdat)
@@ -189,7 +189,7 @@ std::uint32_t Photo(std::uint32_t x, std::uint32_t y, int c, int bits) {
     return bits == 16 ? v8 << 8 | (Hash(x + y * 31 + c) & 0xFF) : v8;
 }
 
-const Spec kSpecs[] = {
+const Recipe kRecipes[] = {
     // 16 x 65535 RGB8 strip, ~300 colours in runs of rows.
     {16, 65535, 8, 2, false, [](std::uint32_t x, std::uint32_t y, int c) {
          const std::uint32_t colour = Hash(((y / 9) * 7 + x / 4) % 300 + 1);
@@ -213,7 +213,7 @@ const char* const kNames[] = {"Strip16x65535FewColours", "Strip16x65535Distinct"
 const Bytes& File(int which) {
     static std::map<int, Bytes> files;
     auto it = files.find(which);
-    if (it == files.end()) it = files.emplace(which, Encode(kSpecs[which])).first;
+    if (it == files.end()) it = files.emplace(which, Encode(kRecipes[which])).first;
     return it->second;
 }
 
