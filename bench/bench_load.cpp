@@ -2,10 +2,12 @@
 // the same IDAT stream plus the chunk CRCs, and against libpng's and libspng's
 // row-by-row decoding that keeps 16 columns. The pictures are generated here.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 #include <spng.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +18,62 @@
 
 #include "load_picture.h"
 
+// Heap use of every library in the process, counted by standing in front of
+// glibc's allocator: each decoder's peak is reported beside its time.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+std::atomic<long long> g_heap_now{0};
+std::atomic<long long> g_heap_peak{0};
+
+void Count(void* p, long long sign) {
+    if (!p) return;
+    const long long now = g_heap_now += sign * static_cast<long long>(malloc_usable_size(p));
+    long long peak = g_heap_peak.load();
+    while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {}
+}
+
+}  // namespace
+
+extern "C" void* malloc(std::size_t n) {
+    void* p = __libc_malloc(n);
+    Count(p, 1);
+    return p;
+}
+extern "C" void* calloc(std::size_t n, std::size_t size) {
+    void* p = __libc_calloc(n, size);
+    Count(p, 1);
+    return p;
+}
+extern "C" void* realloc(void* old, std::size_t n) {
+    Count(old, -1);
+    void* p = __libc_realloc(old, n);
+    Count(p ? p : old, 1);
+    return p;
+}
+extern "C" void free(void* p) {
+    Count(p, -1);
+    __libc_free(p);
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The most heap `decode` holds at once beyond what was held before it.
+template <typename Decode>
+double PeakMiB(Decode decode) {
+    const long long before = g_heap_now.load();
+    g_heap_peak = before;
+    decode();
+    return double(g_heap_peak.load() - before) / (1 << 20);
+}
 
 void Put32(Bytes& out, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
@@ -61,7 +116,7 @@ void AppendFiltered(Bytes& out, const std::uint8_t* row, const std::uint8_t* pre
     out.insert(out.end(), best.begin(), best.end());
 }
 
-struct Spec {
+struct Recipe {
     std::uint32_t width, height;
     int depth, colour_type;
     bool interlaced;
@@ -69,24 +124,24 @@ struct Spec {
     std::uint32_t (*sample)(std::uint32_t x, std::uint32_t y, int c);
 };
 
-// A PNG of the spec, its data split into IDAT chunks of 64 KiB as encoders do.
-Bytes Encode(const Spec& spec) {
-    const int channels = spec.colour_type == 2 ? 3 : 4;
-    const int bytes_per_sample = spec.depth / 8;
+// A PNG made by the recipe, its data split into IDAT chunks of 64 KiB as encoders do.
+Bytes Encode(const Recipe& recipe) {
+    const int channels = recipe.colour_type == 2 ? 3 : 4;
+    const int bytes_per_sample = recipe.depth / 8;
     const int step = channels * bytes_per_sample;
     struct Pass { std::uint32_t x0, y0, dx, dy; };
-    const std::vector<Pass> passes = spec.interlaced
+    const std::vector<Pass> passes = recipe.interlaced
         ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
         : std::vector<Pass>{{0, 0, 1, 1}};
     Bytes raw;
     for (const Pass& p : passes) {
-        if (spec.width <= p.x0) continue;
-        const std::uint32_t w = (spec.width - p.x0 + p.dx - 1) / p.dx;
+        if (recipe.width <= p.x0) continue;
+        const std::uint32_t w = (recipe.width - p.x0 + p.dx - 1) / p.dx;
         Bytes row(std::size_t(w) * step), prev;
-        for (std::uint32_t y = p.y0; y < spec.height; y += p.dy) {
+        for (std::uint32_t y = p.y0; y < recipe.height; y += p.dy) {
             for (std::uint32_t j = 0; j < w; ++j)
                 for (int c = 0; c < channels; ++c) {
-                    const std::uint32_t v = spec.sample(p.x0 + j * p.dx, y, c);
+                    const std::uint32_t v = recipe.sample(p.x0 + j * p.dx, y, c);
                     std::uint8_t* at = &row[std::size_t(j) * step + c * bytes_per_sample];
                     if (bytes_per_sample == 2) {
                         at[0] = std::uint8_t(v >> 8);
@@ -107,9 +162,9 @@ Bytes Encode(const Spec& spec) {
 
     Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
-    Put32(ihdr, spec.width);
-    Put32(ihdr, spec.height);
-    ihdr.insert(ihdr.end(), {std::uint8_t(spec.depth), std::uint8_t(spec.colour_type), 0, 0, std::uint8_t(spec.interlaced)});
+    Put32(ihdr, recipe.width);
+    Put32(ihdr, recipe.height);
+    ihdr.insert(ihdr.end(), {std::uint8_t(recipe.depth), std::uint8_t(recipe.colour_type), 0, 0, std::uint8_t(recipe.interlaced)});
     PutChunk(file, "IHDR", ihdr.data(), ihdr.size());
     constexpr std::size_t kIdat = 64 * 1024;
     for (std::size_t at = 0; at < stream.size(); at += kIdat)
@@ -134,7 +189,7 @@ std::uint32_t Photo(std::uint32_t x, std::uint32_t y, int c, int bits) {
     return bits == 16 ? v8 << 8 | (Hash(x + y * 31 + c) & 0xFF) : v8;
 }
 
-const Spec kSpecs[] = {
+const Recipe kRecipes[] = {
     // 16 x 65535 RGB8 strip, ~300 colours in runs of rows.
     {16, 65535, 8, 2, false, [](std::uint32_t x, std::uint32_t y, int c) {
          const std::uint32_t colour = Hash(((y / 9) * 7 + x / 4) % 300 + 1);
@@ -158,7 +213,7 @@ const char* const kNames[] = {"Strip16x65535FewColours", "Strip16x65535Distinct"
 const Bytes& File(int which) {
     static std::map<int, Bytes> files;
     auto it = files.find(which);
-    if (it == files.end()) it = files.emplace(which, Encode(kSpecs[which])).first;
+    if (it == files.end()) it = files.emplace(which, Encode(kRecipes[which])).first;
     return it->second;
 }
 
@@ -171,15 +226,17 @@ void SetCounters(benchmark::State& state, const Bytes& file) {
 
 void BM_Load(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file));
+    const auto decode = [&] { benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file)); };
+    for (auto _ : state) decode();
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 // The floor: every chunk's CRC and the IDAT stream inflated into a 64 KiB block.
 void BM_InflateOnly(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    std::vector<std::uint8_t> out(64 * 1024);
-    for (auto _ : state) {
+    const auto decode = [&] {
+        std::vector<std::uint8_t> out(64 * 1024);
         z_stream z{};
         inflateInit(&z);
         std::uint32_t crc_ok = 1;
@@ -201,8 +258,10 @@ void BM_InflateOnly(benchmark::State& state) {
         inflateEnd(&z);
         benchmark::DoNotOptimize(crc_ok);
         benchmark::DoNotOptimize(out.data());
-    }
+    };
+    for (auto _ : state) decode();
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 struct MemoryReader {
@@ -220,7 +279,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 // first 16 pixels kept.
 void BM_Libpng(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    const auto decode = [&] {
         MemoryReader reader{&file, 0};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -242,14 +301,17 @@ void BM_Libpng(benchmark::State& state) {
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
         benchmark::DoNotOptimize(kept.data());
-    }
+    };
+    for (auto _ : state) decode();
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 // libspng's progressive decoding, in the file's own sample format.
 void BM_Libspng(benchmark::State& state) {
     const Bytes& file = File(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    bool failed = false;
+    const auto decode = [&] {
         spng_ctx* ctx = spng_ctx_new(0);
         spng_set_png_buffer(ctx, file.data(), file.size());
         spng_ihdr ihdr{};
@@ -259,7 +321,7 @@ void BM_Libspng(benchmark::State& state) {
         const std::size_t row_bytes = image_size / ihdr.height;
         const std::size_t kept_bytes = row_bytes / ihdr.width * 16;
         std::vector<std::uint8_t> row(row_bytes), kept(kept_bytes * ihdr.height);
-        if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0) state.SkipWithError("spng");
+        if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0) failed = true;
         int status = 0;
         do {
             spng_row_info info{};
@@ -267,11 +329,14 @@ void BM_Libspng(benchmark::State& state) {
             status = spng_decode_row(ctx, row.data(), row.size());
             std::memcpy(&kept[info.row_num * kept_bytes], row.data(), kept_bytes);
         } while (status == 0);
-        if (status != SPNG_EOI) state.SkipWithError("spng row");
+        if (status != SPNG_EOI) failed = true;
         spng_ctx_free(ctx);
         benchmark::DoNotOptimize(kept.data());
-    }
+    };
+    for (auto _ : state) decode();
+    if (failed) state.SkipWithError("libspng failed");
     SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 void Pictures(benchmark::internal::Benchmark* b) {

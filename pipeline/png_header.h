@@ -7,8 +7,8 @@
 
 namespace vantile {
 
-// Width and height are limited so that every row index and column count fits
-// the 16-bit fields the rest of the tool was built around.
+// The largest width or height a file may state; a larger one is refused, which
+// also keeps every row count and row size far from overflow.
 inline constexpr std::uint32_t kMaxDimension = 65535;
 
 // Only the first 13 bytes of IHDR count; longer data is accepted.

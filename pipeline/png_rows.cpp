@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>  // SSSE3 byte shuffles, used only where the processor has them
+#endif
 
 namespace vantile {
 
@@ -136,10 +139,36 @@ void ConvertTruecolour(const std::uint8_t* row, PixelTriple* target, int kept, i
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The commonest row of all, 16 whole 8-bit RGB pixels with no gamma, as four byte
+// shuffles of four pixels each; SSSE3 is checked for at run time.
+__attribute__((target("ssse3"))) void ConvertRgb16Shuffled(const std::uint8_t* row, PixelTriple* target,
+                                                           int kept, int dx, const std::uint8_t* gamma) {
+    if (kept != kLineColumns || dx != 1) return ConvertTruecolour<3, 1, false>(row, target, kept, dx, gamma);
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    auto* out = reinterpret_cast<std::uint8_t*>(target);
+    // Each 16-byte store's last 4 bytes are overwritten by the next group's.
+    for (int group = 0; group < 3; ++group) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 12 * group));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * group), _mm_shuffle_epi8(pixels, swap));
+    }
+    // The last group stops at the row's end: it may be the picture's last byte.
+    // Its load reads 4 bytes past the kept ones, which the row buffers hold.
+    const __m128i last = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 36)), swap);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 36), last);
+    const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(last, 8)));
+    std::memcpy(out + 44, &tail, 4);
+}
+#endif
+
 template <bool kGamma>
 RowDecoder::TruecolourConverter PickTruecolour(int step) {
     switch (step) {
-        case 3: return &ConvertTruecolour<3, 1, kGamma>;
+        case 3:
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+            if (!kGamma && __builtin_cpu_supports("ssse3")) return &ConvertRgb16Shuffled;
+#endif
+            return &ConvertTruecolour<3, 1, kGamma>;
         case 4: return &ConvertTruecolour<4, 1, kGamma>;
         case 6: return &ConvertTruecolour<6, 2, kGamma>;
         default: return &ConvertTruecolour<8, 2, kGamma>;
@@ -260,9 +289,7 @@ void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
     const Pass& pass = passes_[pass_];
     Unfilter(filter_, filtered, cur_ + kPad, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1),
              filter_step_);
-    // The row above is converted only now: reading a row right after its bytes were
-    // stored one by one stalls on store forwarding.
-    if (row_ > 0) ConvertRow(prev_ + kPad, row_ - 1);
+    ConvertRow(cur_ + kPad, row_);
 }
 
 void RowDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t pass_row) {
@@ -293,7 +320,6 @@ void RowDecoder::NextRow() {
     std::swap(cur_, prev_);
     pos_ = 0;
     if (++row_ < passes_[pass_].rows) return;
-    ConvertRow(prev_ + kPad, row_ - 1);
     if (++pass_ == pass_count_) {
         complete_ = true;
         return;

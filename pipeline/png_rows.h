@@ -47,8 +47,7 @@ private:
 
     void AddPass(const ImageHeader& header, int x0, int y0, int dx, int dy);
     void StartPass();
-    // Unfilters the kept bytes of the current row, read from `filtered`, and converts
-    // the row above.
+    // Unfilters the kept bytes of the current row, read from `filtered`, and converts them.
     void DecodeRow(const std::uint8_t* filtered);
     // Writes the pixels of row `pass_row` of the current pass from its unfiltered bytes.
     void ConvertRow(const std::uint8_t* row, std::uint32_t pass_row);

@@ -204,6 +204,24 @@ TEST(Decoder, EveryPrefixFails) {
     }
 }
 
+// Every chunk of this file is read and tested, so no single flipped bit goes
+// unnoticed: each one fails the load with a decoder failure, none crashes or hangs.
+TEST(Decoder, EverySingleBitErrorFails) {
+    const Bytes file = GoodFile({.interlaced = true, .idat_sizes = {25, 0, 25},
+                                 .before_idat = {Chunk("gAMA", Be32(45455)), Chunk("tEXt", {'k', 0, 'v'})}});
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            Bytes damaged = file;
+            damaged[at] ^= std::uint8_t(1 << bit);
+            const std::string outcome = Outcome(damaged);
+            EXPECT_NE(outcome, "loaded") << "byte " << at << " bit " << bit;
+            if (at < 8) {
+                EXPECT_EQ(outcome, kInvalidHeader);
+            }
+        }
+    }
+}
+
 TEST(Decoder, OpenFailureCarriesNameAsGiven) {
     for (const std::string name : {"no such file.png", "/nonexistent/dir/../x.PNG", "/tmp"}) {
         try {
