@@ -179,7 +179,7 @@ RowDecoder::TruecolourConverter PickTruecolour(int step) {
 
 RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
                        std::span<const std::uint8_t> palette, Picture& out)
-    : out_(out), bit_depth_(header.bit_depth), gamma_(gamma), identity_gamma_(gamma == IdentityGamma()) {
+    : bit_depth_(header.bit_depth), gamma_(gamma), identity_gamma_(gamma == IdentityGamma()) {
     const int bits = header.BitsPerPixel();
     filter_step_ = std::max(1, bits / 8);
     sample_bytes_ = header.bit_depth == 16 ? 2 : 1;

@@ -55,8 +55,7 @@ private:
 
     enum class Kind { kTruecolour, kLookupBytes, kLookupBits };
 
-    Picture& out_;
-    PixelTriple* pixels_ = nullptr;  // row 0 of out_
+    PixelTriple* pixels_ = nullptr;  // row 0 of the output picture
     std::size_t columns_ = 0;
     Kind kind_;
     int step_ = 0;          // bytes per pixel in a row (byte-aligned kinds)
