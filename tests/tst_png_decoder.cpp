@@ -7,6 +7,7 @@
 
 #include "failures.h"
 #include "load_picture.h"
+#include "png_failure_texts.h"
 #include "png_writer.h"
 
 using namespace vantile;
@@ -14,53 +15,9 @@ using namespace pngtest;
 
 namespace {
 
-const std::string kInvalidHeader =
-    "The file being readed is not a valid \"Portable Network Graphics\" image because it contains an "
-    "invalid header. This file may be corruped, try obtaining it again.";
-const std::string kUnexpectedEnd =
-    "This \"Portable Network Graphics\" image is invalid because the decoder found an unexpected end "
-    "of the file.";
-const std::string kIhdrNotFirst =
-    "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n"
-    "(IHDR chunk is not the first)";
-const std::string kCrc =
-    "This \"Portable Network Graphics\" image is not valid because it contains invalid pieces of data "
-    "(crc error)";
-const std::string kIhdr =
-    "The \"Portable Network Graphics\" image could not be loaded because one of its main piece of "
-    "data (ihdr) might be corrupted";
-const std::string kSize =
-    "This \"Portable Network Graphics\" image is not supported because either it's width or height "
-    "exceeds the maximum size, which is 65535 pixels length.";
-const std::string kCompression =
-    "This \"Portable Network Graphics\" image is encoded with an unknown compression scheme which "
-    "could not be decoded.";
-const std::string kInterlace =
-    "This \"Portable Network Graphics\" image uses an unknown interlace scheme which could not be "
-    "decoded.";
-const std::string kCritical =
-    "This \"Portable Network Graphics\" image contains an unknown critical part which could not be "
-    "decoded.";
-const std::string kPalette = "The \"Portable Network Graphics\" image contains an invalid palette.";
-const std::string kMissingParts =
-    "This \"Portable Network Graphics\" image is invalid because it has missing image parts.";
-const std::string kNoData = "This \"Portable Network Graphics\" image contains no data.";
-const std::string kDecompress =
-    "Could not decompress the image because it contains invalid compressed data.\r\n Description: ";
-
 constexpr PixelTriple kWhite{255, 255, 255};
 
 Picture Load(const Bytes& file) { return LoadSourcePictureFromMemory(file); }
-
-// The whole message of the load's failure, or "loaded".
-std::string Outcome(const Bytes& file) {
-    try {
-        Load(file);
-        return "loaded";
-    } catch (const vantile::Exception& e) {
-        return e.Message();
-    }
-}
 
 // 16 x 4, every pixel its own colour.
 Image Good() {
@@ -118,10 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"CompressionMethod1", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 2, 0, 1)), Idat(GoodStream()), Iend()}); }, kCompression},
         BrokenFile{"InterlaceMethod2", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 2, 2)), Idat(GoodStream()), Iend()}); }, kInterlace},
         BrokenFile{"UnknownCriticalChunk", [] { return GoodFile({.before_idat = {Chunk("VNTL", {1, 2})}}); }, kCritical},
-        BrokenFile{"PaletteOf4Bytes", [] { return GoodFile({.before_idat = {Chunk("PLTE", {1, 2, 3, 4})}}); }, kPalette},
-        BrokenFile{"PaletteOf257Entries", [] { return GoodFile({.before_idat = {Chunk("PLTE", Bytes(771, 7))}}); }, kPalette},
-        BrokenFile{"TransparencyOf257Bytes", [] { return GoodFile({.before_idat = {Chunk("tRNS", Bytes(257, 0))}}); }, kPalette},
-        BrokenFile{"IndexedWithoutPalette", [] { return MakePng(SampleImage(4, 2, 8, 3, [](auto, auto, int) { return 0u; })); }, kPalette},
+        BrokenFile{"PaletteOf4Bytes", [] { return GoodFile({.before_idat = {Chunk("PLTE", {1, 2, 3, 4})}}); }, kInvalidPalette},
+        BrokenFile{"PaletteOf257Entries", [] { return GoodFile({.before_idat = {Chunk("PLTE", Bytes(771, 7))}}); }, kInvalidPalette},
+        BrokenFile{"TransparencyOf257Bytes", [] { return GoodFile({.before_idat = {Chunk("tRNS", Bytes(257, 0))}}); }, kInvalidPalette},
+        BrokenFile{"IndexedWithoutPalette", [] { return MakePng(SampleImage(4, 2, 8, 3, [](auto, auto, int) { return 0u; })); }, kInvalidPalette},
         BrokenFile{"IdatRunEndsEarly", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.begin() + 20)), Iend()}); }, kMissingParts},
         BrokenFile{"StreamEndsBeforeLastRow", [] { const Image three = RgbImage(16, 3, [](auto x, auto) { return x; }); return File({Ihdr16x4(), Idat(Zlib(Scanlines(three, false))), Iend()}); }, kMissingParts},
         BrokenFile{"DeflateDataDamaged", [] { Bytes s = GoodStream(); s[2] = 0xFF; s[3] = 0xFF; return File({Ihdr16x4(), Idat(s), Iend()}); }, kDecompress + "data error (-3)"},
@@ -157,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"IendWithBadCrc", [] { return Join({GoodFile({.iend = false}), Chunk("IEND", {}, 1)}); }, kCrc},
         BrokenFile{"IdatCrcDamaged", [] { Bytes f = GoodFile(); f[f.size() - 13] ^= 0x80; return f; }, kCrc},
         // First fault in file order: the palette comes before the damaged data.
-        BrokenFile{"PaletteBeforeDamagedData", [] { Bytes s = GoodStream(); s[2] = 0xFF; return File({Ihdr16x4(), Chunk("PLTE", {1}), Idat(s), Iend()}); }, kPalette},
+        BrokenFile{"PaletteBeforeDamagedData", [] { Bytes s = GoodStream(); s[2] = 0xFF; return File({Ihdr16x4(), Chunk("PLTE", {1}), Idat(s), Iend()}); }, kInvalidPalette},
         // Missing rows: a non-IDAT chunk after a short run, even IEND.
         BrokenFile{"TextInsideIdatRun", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.begin() + 20)), Chunk("tEXt", {'a', 0}), Idat(Bytes(s.begin() + 20, s.end())), Iend()}); }, kMissingParts}),
     [](const testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
