@@ -166,6 +166,67 @@ Bytes MakePng(const Image& image, const PngOptions& options) {
     return file;
 }
 
+namespace {
+
+// Raw deflate of `raw`, ended by a sync flush: non-final blocks on a byte boundary
+// whose matches reach back only inside `raw`, so copies of it can follow each other.
+Bytes DeflateSegment(const Bytes& raw) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    Bytes out(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&z, Z_SYNC_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    if (status != Z_OK || z.avail_in != 0) throw std::runtime_error("deflate failed");
+    return out;
+}
+
+}  // namespace
+
+Bytes RepeatingZlib(const Bytes& head, const Bytes& repeated, std::size_t times) {
+    const Bytes head_blocks = DeflateSegment(head);
+    const Bytes blocks = DeflateSegment(repeated);
+    Bytes out = {0x78, 0xDA};  // deflate, 32 KiB window, best compression; 0x78DA % 31 == 0
+    out.reserve(2 + head_blocks.size() + blocks.size() * times + 6);
+    out.insert(out.end(), head_blocks.begin(), head_blocks.end());
+    uLong adler = adler32(adler32(0, nullptr, 0), head.data(), static_cast<uInt>(head.size()));
+    const uLong repeated_adler = adler32(adler32(0, nullptr, 0), repeated.data(), static_cast<uInt>(repeated.size()));
+    for (std::size_t i = 0; i < times; ++i) {
+        out.insert(out.end(), blocks.begin(), blocks.end());
+        adler = adler32_combine(adler, repeated_adler, static_cast<z_off_t>(repeated.size()));
+    }
+    // An empty final block with fixed codes, then the checksum.
+    out.insert(out.end(), {0x03, 0x00});
+    return Join({out, Be32(static_cast<std::uint32_t>(adler))});
+}
+
+Bytes PngOfStream(const Bytes& ihdr, const Bytes& stream, std::size_t idat_size) {
+    Bytes file = Join({Signature(), Chunk("IHDR", ihdr)});
+    for (std::size_t at = 0; at < stream.size(); at += idat_size) {
+        const std::size_t n = std::min(idat_size, stream.size() - at);
+        const Bytes chunk = Chunk("IDAT", Bytes(stream.begin() + at, stream.begin() + at + n));
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+    return Join({file, Chunk("IEND", {})});
+}
+
+Bytes WithRightCrcs(Bytes file) {
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint64_t length = std::uint64_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        if (at + 12 + length > file.size()) break;
+        const std::size_t end = at + 8 + static_cast<std::size_t>(length);
+        const Bytes crc = Be32(static_cast<std::uint32_t>(crc32(0, &file[at + 4], static_cast<uInt>(length + 4))));
+        std::copy(crc.begin(), crc.end(), file.begin() + end);
+        at = end + 4;
+    }
+    return file;
+}
+
 Bytes Patched(Bytes file, std::size_t offset, const Bytes& patch) {
     std::copy(patch.begin(), patch.end(), file.begin() + offset);
     return file;

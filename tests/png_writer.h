@@ -69,6 +69,15 @@ struct PngOptions {
 // A complete file of `image`.
 Bytes MakePng(const Image& image, const PngOptions& options = {});
 
+// A zlib stream of `head` followed by `times` copies of `repeated`, built without
+// compressing the whole: `repeated` is deflated once and its blocks repeated, so a
+// stream that inflates to gigabytes takes a moment and a few megabytes.
+Bytes RepeatingZlib(const Bytes& head, const Bytes& repeated, std::size_t times);
+// A file of IHDR `ihdr`, `stream` cut into IDAT chunks of `idat_size` bytes, IEND.
+Bytes PngOfStream(const Bytes& ihdr, const Bytes& stream, std::size_t idat_size = 1 << 20);
+// `file` with the CRC of every chunk that lies whole in it made right.
+Bytes WithRightCrcs(Bytes file);
+
 // The bytes of `file` with `patch` written at `offset`.
 Bytes Patched(Bytes file, std::size_t offset, const Bytes& patch);
 
