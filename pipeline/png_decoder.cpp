@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -161,14 +162,23 @@ void Decoder::OnImageData() {
     IdatStream stream;
     RowDecoder rows(header, gamma_, palette_, picture_);
     for (;;) {
-        while (chunks_.DataLeft() > 0) {
+        // A fault in the data is raised only once the chunk has passed its CRC test:
+        // a chunk is tested before its content, and a source of unknown size (a
+        // pipe) finds a cut chunk only at its end, where a file finds it at once.
+        std::exception_ptr data_fault;
+        while (chunks_.DataLeft() > 0 && !data_fault) {
             const auto block = chunks_.ReadData(kIdatBlock);
-            // After the last row the rest of this chunk still goes through inflate,
-            // so that a damaged end of the stream is seen; its output is dropped.
-            if (!stream.Ended()) stream.Inflate(block, rows.Complete() ? nullptr : &rows);
-            if (stream.Ended() && !rows.Complete()) throw EPNGMissingMultipleIDAT();
+            try {
+                // After the last row the rest of this chunk still goes through inflate,
+                // so that a damaged end of the stream is seen; its output is dropped.
+                if (!stream.Ended()) stream.Inflate(block, rows.Complete() ? nullptr : &rows);
+                if (stream.Ended() && !rows.Complete()) throw EPNGMissingMultipleIDAT();
+            } catch (const Exception&) {
+                data_fault = std::current_exception();
+            }
         }
         chunks_.FinishChunk();
+        if (data_fault) std::rethrow_exception(data_fault);
         if (rows.Complete()) break;
         NextHeader();
         if (chunks_.Type() != kIDAT) throw EPNGMissingMultipleIDAT();
