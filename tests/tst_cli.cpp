@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "failures.h"
+#include "hostile_files.h"
 #include "png_writer.h"
 
 using namespace pngtest;
@@ -136,6 +138,30 @@ TEST(Cli, LoadFailuresExitOneWithTheDisplayedMessage) {
     const Outcome piped = RunCommand("-", std::string(VANTILE_TEST_DATA) + "/pngsuite/xhdn0g08.png");
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.err, vantile::EPngInvalidCRC().Message() + "\n");
+}
+
+// Every hostile file, named and on standard input: exit 1, its message, nothing else.
+TEST(Cli, SurvivesHostileFiles) {
+    for (const HostileFile& hostile : HostileFiles()) {
+        const std::string file = WriteFile(std::string(hostile.name) + ".png", hostile.make());
+        for (const std::string& args : {Quoted(file), std::string("-")}) {
+            const Outcome run = RunCommand(args, file);
+            EXPECT_EQ(run.status, 1) << hostile.name << " " << args;
+            EXPECT_EQ(run.out, "") << hostile.name << " " << args;
+            EXPECT_EQ(run.err, vantile::MessageForDisplay(hostile.message) + "\n") << hostile.name << " " << args;
+        }
+        std::remove(file.c_str());
+    }
+    // The picture that inflates to 256 MiB loads: one line per row, all alike.
+    const std::string wide = WriteFile("compressible.png", CompressibleWidePicture(512));
+    const Outcome run = RunCommand("--format hex " + Quoted(wide));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.out.size(), 512u * 17);
+    EXPECT_EQ(run.out.find_first_not_of("0123456789ABCDEF\n"), std::string::npos);
+    EXPECT_EQ(run.out.substr(17, 17), run.out.substr(0, 17));
+    EXPECT_EQ(run.out.substr(511 * 17), run.out.substr(0, 17));
+    std::remove(wide.c_str());
 }
 
 TEST(Cli, UsageErrorsExitTwoWithReasonAndHint) {
