@@ -2,12 +2,10 @@
 // the same IDAT stream plus the chunk CRCs, and against libpng's and libspng's
 // row-by-row decoding that keeps 16 columns. The pictures are generated here.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <png.h>
 #include <spng.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,64 +14,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "heap_counter.h"
 #include "load_picture.h"
-
-// Heap use of every library in the process, counted by standing in front of
-// glibc's allocator: each decoder's peak is reported beside its time.
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void __libc_free(void*);
-}
-
-namespace {
-
-std::atomic<long long> g_heap_now{0};
-std::atomic<long long> g_heap_peak{0};
-
-void Count(void* p, long long sign) {
-    if (!p) return;
-    const long long now = g_heap_now += sign * static_cast<long long>(malloc_usable_size(p));
-    long long peak = g_heap_peak.load();
-    while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {}
-}
-
-}  // namespace
-
-extern "C" void* malloc(std::size_t n) {
-    void* p = __libc_malloc(n);
-    Count(p, 1);
-    return p;
-}
-extern "C" void* calloc(std::size_t n, std::size_t size) {
-    void* p = __libc_calloc(n, size);
-    Count(p, 1);
-    return p;
-}
-extern "C" void* realloc(void* old, std::size_t n) {
-    Count(old, -1);
-    void* p = __libc_realloc(old, n);
-    Count(p ? p : old, 1);
-    return p;
-}
-extern "C" void free(void* p) {
-    Count(p, -1);
-    __libc_free(p);
-}
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The most heap `decode` holds at once beyond what was held before it.
-template <typename Decode>
-double PeakMiB(Decode decode) {
-    const long long before = g_heap_now.load();
-    g_heap_peak = before;
-    decode();
-    return double(g_heap_peak.load() - before) / (1 << 20);
-}
 
 void Put32(Bytes& out, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
@@ -229,7 +175,7 @@ void BM_Load(benchmark::State& state) {
     const auto decode = [&] { benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file)); };
     for (auto _ : state) decode();
     SetCounters(state, file);
-    state.counters["peak_MiB"] = PeakMiB(decode);
+    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
 }
 
 // The floor: every chunk's CRC and the IDAT stream inflated into a 64 KiB block.
@@ -261,7 +207,7 @@ void BM_InflateOnly(benchmark::State& state) {
     };
     for (auto _ : state) decode();
     SetCounters(state, file);
-    state.counters["peak_MiB"] = PeakMiB(decode);
+    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
 }
 
 struct MemoryReader {
@@ -304,7 +250,7 @@ void BM_Libpng(benchmark::State& state) {
     };
     for (auto _ : state) decode();
     SetCounters(state, file);
-    state.counters["peak_MiB"] = PeakMiB(decode);
+    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
 }
 
 // libspng's progressive decoding, in the file's own sample format.
@@ -336,7 +282,7 @@ void BM_Libspng(benchmark::State& state) {
     for (auto _ : state) decode();
     if (failed) state.SkipWithError("libspng failed");
     SetCounters(state, file);
-    state.counters["peak_MiB"] = PeakMiB(decode);
+    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
 }
 
 void Pictures(benchmark::internal::Benchmark* b) {

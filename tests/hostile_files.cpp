@@ -46,8 +46,8 @@ std::uint8_t CompressibleRed(int x) { return Hi(x, 0); }
 std::uint8_t CompressibleGreen(int x) { return Hi(x, 1); }
 std::uint8_t CompressibleBlue(int x) { return Hi(x, 2); }
 
-Bytes CompressibleWidePicture(std::uint32_t height) {
-    Bytes first(1 + 8 * std::size_t{kMax}, 0);
+Bytes CompressibleWidePicture(std::uint32_t height, std::uint32_t width) {
+    Bytes first(1 + 8 * std::size_t{width}, 0);
     for (int x = 0; x < 16; ++x)
         for (int c = 0; c < 3; ++c) {
             first[1 + 8 * x + 2 * c] = Hi(x, c);
@@ -55,7 +55,7 @@ Bytes CompressibleWidePicture(std::uint32_t height) {
         }
     Bytes up(first.size(), 0);
     up[0] = 2;
-    return PngOfStream(IhdrData(kMax, height, 16, 6), RepeatingZlib(first, up, height - 1));
+    return PngOfStream(IhdrData(width, height, 16, 6), RepeatingZlib(first, up, height - 1));
 }
 
 const std::vector<HostileFile>& HostileFiles() {

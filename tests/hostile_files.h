@@ -19,10 +19,10 @@ struct HostileFile {
 
 const std::vector<HostileFile>& HostileFiles();
 
-// A 65535-wide RGBA16 picture of `height` rows that inflates to 512 KiB a row from
-// about 600 bytes: row 0 holds 16 coloured pixels then zeros, every later row is
-// "same as above". Its picture is row 0's 16 pixels on every row.
-Bytes CompressibleWidePicture(std::uint32_t height);
+// An RGBA16 picture, 65535 wide unless told, of `height` rows that inflates to
+// 512 KiB a row from about 600 bytes: row 0 holds 16 coloured pixels then zeros,
+// every later row is "same as above". Its picture is row 0's 16 pixels on every row.
+Bytes CompressibleWidePicture(std::uint32_t height, std::uint32_t width = 65535);
 // Red, green, blue (high bytes) of column `x` of every row of that picture.
 std::uint8_t CompressibleRed(int x);
 std::uint8_t CompressibleGreen(int x);

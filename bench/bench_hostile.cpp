@@ -1,0 +1,90 @@
+// Peak memory of the load on hostile payloads: heap (counted in front of malloc) and
+// resident set growth (the kernel's high-water mark, reset before each load). The
+// streaming decoder should hold the 16-column picture, 48 bytes a row, plus a fixed
+// amount, however wide the picture or however much its data inflates to.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <fstream>
+#include <string>
+
+#include "failures.h"
+#include "heap_counter.h"
+#include "hostile_files.h"
+#include "load_picture.h"
+
+namespace {
+
+using pngtest::Bytes;
+
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS").
+long StatusKiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// Writing 5 to clear_refs sets the high-water mark back to the current RSS.
+void ResetRssPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void Load(const Bytes& file) {
+    try {
+        benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file));
+    } catch (const vantile::Exception&) {
+    }
+}
+
+void Report(benchmark::State& state, const Bytes& file, double rows, double inflated_bytes) {
+    const double heap = benchheap::PeakMiB([&] { Load(file); });
+    ResetRssPeak();
+    const long rss_before = StatusKiB("VmRSS");
+    Load(file);
+    const double picture = 48 * rows / (1 << 20);
+    state.counters["file_MiB"] = double(file.size()) / (1 << 20);
+    state.counters["inflated_MiB"] = inflated_bytes / (1 << 20);
+    state.counters["picture_MiB"] = picture;
+    state.counters["peak_heap_MiB"] = heap;
+    state.counters["heap_beyond_picture_KiB"] = (heap - picture) * 1024;
+    state.counters["rss_growth_MiB"] = double(StatusKiB("VmHWM") - rss_before) / 1024;
+}
+
+// 65535-wide RGBA16 (or `range(1)` wide), `range(0)` rows, each inflating to 8 bytes a pixel.
+void BM_CompressiblePicture(benchmark::State& state) {
+    const auto rows = static_cast<std::uint32_t>(state.range(0));
+    const auto width = static_cast<std::uint32_t>(state.range(1));
+    const Bytes file = pngtest::CompressibleWidePicture(rows, width);
+    for (auto _ : state) Load(file);
+    Report(state, file, rows, double(rows) * (1 + 8.0 * width));
+}
+BENCHMARK(BM_CompressiblePicture)
+    ->ArgNames({"rows", "width"})
+    ->Args({1024, 4096})->Args({1024, 16384})->Args({1024, 65535})
+    ->Args({256, 65535})->Args({4096, 65535})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The hostile files of the tests, each a failure; `range(0)` indexes them.
+void BM_HostileFile(benchmark::State& state) {
+    const pngtest::HostileFile& hostile = pngtest::HostileFiles()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(hostile.name);
+    const Bytes file = hostile.make();
+    for (auto _ : state) Load(file);
+    // Every one starts with a whole IHDR: the height is at bytes 20 to 23.
+    const double rows = double(std::uint32_t(file[20]) << 24 | file[21] << 16 | file[22] << 8 | file[23]);
+    Report(state, file, rows, 0);
+}
+BENCHMARK(BM_HostileFile)->DenseRange(0, int(pngtest::HostileFiles().size()) - 1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Large blocks mapped and unmapped each time, never kept: a load's resident
+    // growth is then its own, not the reuse of pages an earlier load left behind.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
