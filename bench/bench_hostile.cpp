@@ -76,6 +76,21 @@ void BM_HostileFile(benchmark::State& state) {
 }
 BENCHMARK(BM_HostileFile)->DenseRange(0, int(pngtest::HostileFiles().size()) - 1)->Unit(benchmark::kMicrosecond);
 
+// 100000 gAMA chunks (1.6 MB) before a 16 x 1 picture: each chunk's cost should
+// be reading it, not rebuilding the gamma table (256 powers) again.
+void BM_ManyGammaChunks(benchmark::State& state) {
+    Bytes file = pngtest::Join({pngtest::Signature(), pngtest::Chunk("IHDR", pngtest::IhdrData(16, 1, 8, 2))});
+    for (int i = 0; i < 100000; ++i) {
+        const Bytes chunk = pngtest::Chunk("gAMA", pngtest::Be32(40000 + i % 2));
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+    file = pngtest::Join({file, pngtest::Chunk("IDAT", pngtest::Zlib(Bytes(49, 0))), pngtest::Chunk("IEND", {})});
+    for (auto _ : state) Load(file);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+    Report(state, file, 1, 49);
+}
+BENCHMARK(BM_ManyGammaChunks)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

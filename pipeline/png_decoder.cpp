@@ -45,7 +45,10 @@ private:
     ByteSource& source_;
     ChunkReader chunks_;
     std::optional<ImageHeader> header_;
-    GammaTable gamma_ = IdentityGamma();
+    // Each gAMA rebuilds the whole table, so only the last one before the data
+    // counts: the table is built once, from it, when the data begins. A file of
+    // nothing but gAMA chunks then costs no more than reading them.
+    std::uint32_t gamma_value_ = 0;  // 0: identity
     std::vector<std::uint8_t> palette_;
     bool has_palette_ = false;
     bool seen_image_data_ = false;
@@ -133,7 +136,8 @@ void Decoder::OnGamma() {
     const auto data = ReadSmallChunk(4);
     // Data of another length counts as the value 1.
     const std::uint32_t g = chunks_.Length() == 4 ? Be32(data.data()) : 1;
-    ApplyGamma(g, gamma_);
+    // 0 leaves the table as it is; after the data nothing depends on it.
+    if (g != 0 && !seen_image_data_) gamma_value_ = g;
 }
 
 void Decoder::OnTransparency() {
@@ -160,7 +164,9 @@ void Decoder::OnImageData() {
     picture_ = std::move(picture);
 
     IdatStream stream;
-    RowDecoder rows(header, gamma_, palette_, picture_);
+    GammaTable gamma = IdentityGamma();
+    if (gamma_value_ != 0) ApplyGamma(gamma_value_, gamma);
+    RowDecoder rows(header, gamma, palette_, picture_);
     for (;;) {
         // A fault in the data is raised only once the chunk has passed its CRC test:
         // a chunk is tested before its content, and a source of unknown size (a
