@@ -44,8 +44,11 @@ std::uint64_t MemorySource::Skip(std::uint64_t count) {
 }
 
 // Read-only is all we ask: POSIX has no share mode that keeps writers out.
+// Opened without blocking, so that a named pipe with no writer reads as empty
+// instead of waiting for one; reads then block as usual.
 FileSource::FileSource(const std::string& file_name) {
-    fd_ = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd_);

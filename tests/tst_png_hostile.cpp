@@ -2,6 +2,7 @@
 // and holding no more than the 16-column picture and fixed buffers, whatever the
 // header or the chunk lengths claim.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -115,6 +116,20 @@ TEST(HostilePayload, DataPastTheLastRowIsDroppedAsItComes) {
     EXPECT_LE(peak, 512u * 1024);
     ASSERT_EQ(picture.Height(), 1);
     EXPECT_EQ(picture.ScanLine(0)[15], (vantile::PixelTriple{0x40, 0x40, 0x40}));
+}
+
+// A named pipe that no program writes to reads as an empty file, at once.
+TEST(HostileSource, PipeWithoutWriterIsAnEmptyFile) {
+    const std::string path = TempPath("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::string outcome;
+    try {
+        vantile::LoadSourcePicture(path);
+    } catch (const vantile::Exception& e) {
+        outcome = e.Message();
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(outcome, kInvalidHeader);
 }
 
 }  // namespace
