@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"IdatAfterCompletionRunsPastEnd", [] { return GoodFile({.after_idat = {Join({Be32(5000), {'I', 'D', 'A', 'T'}, Bytes(40, 0)})}, .iend = false}); }, kUnexpectedEnd},
         // The zlib checksum is checked in the chunk that completes the rows.
         BrokenFile{"AdlerDamagedInCompletingIdat", [] { Bytes s = GoodStream(); s.back() ^= 1; return File({Ihdr16x4(), Idat(s), Iend()}); }, kDecompress + "data error (-3)"},
+        // What inflating finds in an IDAT counts only once the chunk passes its CRC test.
+        BrokenFile{"StreamEndsEarlyInIdatWithBadCrc", [] { const Image three = RgbImage(16, 3, [](auto x, auto) { return x; }); return File({Ihdr16x4(), Chunk("IDAT", Zlib(Scanlines(three, false)), 1), Iend()}); }, kCrc},
+        BrokenFile{"DeflateDamagedInIdatWithBadCrc", [] { Bytes s = GoodStream(); s[2] = 0xFF; s[3] = 0xFF; return File({Ihdr16x4(), Chunk("IDAT", s, 1), Iend()}); }, kCrc},
         // The type is met before the CRC: a bad type wins over a bad CRC.
         BrokenFile{"CriticalChunkWithBadCrc", [] { return GoodFile({.before_idat = {Chunk("VNTL", {1}, 1)}}); }, kCritical},
         BrokenFile{"SecondIhdrWithBadCrc", [] { return GoodFile({.before_idat = {Chunk("IHDR", IhdrData(16, 4, 8, 2), 1)}}); }, kCrc},
