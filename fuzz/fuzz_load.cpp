@@ -1,13 +1,17 @@
 // libFuzzer target: any bytes through the in-memory load must end in a picture
 // of the promised shape or in one of our failures, never a crash or a hang.
-// Each input is loaded twice: as given, and with every chunk's CRC made right,
-// so that mutations reach the header rules, inflate and the rows instead of
-// stopping at the first CRC test.
+// Each input is loaded as given, and with every chunk's CRC made right, so that
+// mutations reach the header rules, inflate and the rows instead of stopping at
+// the first CRC test. The repaired bytes are also decoded from a source that
+// hands out a few bytes at a time and does not know its size, like a pipe: the
+// outcome must be the same.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@
 #include "failures.h"
 #include "load_picture.h"
 #include "picture.h"
+#include "png_decoder.h"
+#include "png_source.h"
 
 namespace {
 
@@ -64,6 +70,31 @@ bool KnownMessage(const std::string& message) {
     return false;
 }
 
+// Memory handed out `piece` bytes at a time, its size unknown.
+class TrickleSource final : public vantile::ByteSource {
+public:
+    TrickleSource(std::span<const std::uint8_t> bytes, std::size_t piece) : inner_(bytes), piece_(piece) {}
+    std::span<const std::uint8_t> Read(std::size_t max) override { return inner_.Read(std::min(max, piece_)); }
+    std::uint64_t Skip(std::uint64_t count) override { return inner_.Skip(count); }
+    std::optional<std::uint64_t> Remaining() const override { return std::nullopt; }
+
+private:
+    vantile::MemorySource inner_;
+    std::size_t piece_;
+};
+
+// The picture's rows and mark as one string, or the failure's message.
+std::string Decoded(vantile::ByteSource& source) {
+    try {
+        const vantile::Picture picture = vantile::DecodePng(source);
+        std::string text(reinterpret_cast<const char*>(picture.ScanLine(0)),
+                         std::size_t(picture.Width()) * picture.Height() * 3);
+        return text + (picture.Transparent ? "T" + std::to_string(picture.TransparentColor) : "-");
+    } catch (const vantile::Exception& failure) {
+        return "failure: " + failure.Message();
+    }
+}
+
 void LoadOnce(std::span<const std::uint8_t> bytes) {
     try {
         const vantile::Picture picture = vantile::LoadSourcePictureFromMemory(bytes);
@@ -80,5 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadOnce(std::span(data, size));
     const std::vector<std::uint8_t> repaired = WithRightCrcs(data, size);
     if (size > 8 && std::memcmp(repaired.data(), data, size) != 0) LoadOnce(repaired);
+    if (size > 8) {
+        vantile::MemorySource whole(repaired);
+        TrickleSource trickle(repaired, 1 + data[size - 1] % 16);
+        if (Decoded(whole) != Decoded(trickle)) __builtin_trap();
+    }
     return 0;
 }
