@@ -94,6 +94,9 @@ Picture Decoder::Run() {
         }
         if (IsCritical(type) && type != kIHDR && type != kPLTE && type != kIDAT && type != kIEND)
             throw EPNGUnknownCriticalChunk();
+        // Indexed data with no palette is a fault of the type too: it stays first
+        // whether or not the source knows that the chunk runs past its end.
+        if (type == kIDAT && header_->colour_type == kIndexed && !has_palette_) throw EPNGInvalidPalette();
         if (!chunks_.FitsInFile()) throw EPngInvalidCRC();
 
         switch (type) {
@@ -154,7 +157,6 @@ void Decoder::OnTransparency() {
 
 void Decoder::OnImageData() {
     const ImageHeader& header = *header_;
-    if (header.colour_type == kIndexed && !has_palette_) throw EPNGInvalidPalette();
     seen_image_data_ = true;
 
     const int columns = static_cast<int>(std::min<std::uint32_t>(header.width, kLineColumns));

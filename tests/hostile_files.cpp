@@ -72,6 +72,8 @@ const std::vector<HostileFile>& HostileFiles() {
         {"IdatLength2Pow32Minus1", [] { return File({Ihdr(16, 4, 8, 2), ShortChunk(0xFFFFFFFFu, "IDAT", TinyStream())}); }, kCrc},
         // Length + 12 wraps around in 32 bits.
         {"IdatLength2Pow32Minus12", [] { return File({Ihdr(16, 4, 8, 2), ShortChunk(0xFFFFFFF4u, "IDAT", TinyStream())}); }, kCrc},
+        // Indexed data with no palette: a fault of the type, ahead of the cut.
+        {"IndexedIdatLength2Pow31NoPalette", [] { return File({Ihdr(3, 3, 1, 3), ShortChunk(0x80000000u, "IDAT", TinyStream())}); }, kInvalidPalette},
         {"PaletteLength2Pow31", [] { return File({Ihdr(16, 4, 8, 3), ShortChunk(0x80000000u, "PLTE", {1, 2, 3})}); }, kCrc},
         {"TextLength2Pow32Minus1", [] { return File({Ihdr(16, 4, 8, 2), ShortChunk(0xFFFFFFFFu, "tEXt", {'k', 0})}); }, kCrc},
         {"IendLength2Pow31", [] { return File({Ihdr(16, 1, 8, 2), Chunk("IDAT", Zlib(Bytes(49, 0))), ShortChunk(0x80000000u, "IEND", {})}); }, kCrc},
