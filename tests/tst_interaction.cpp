@@ -1,4 +1,5 @@
 // The window's actions through real events: the state each leaves the controls in.
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -50,6 +51,8 @@ private slots:
     void cleanup();
     void actions_data();
     void actions();
+    void loadThroughTheMenu();
+    void keysWalkTheListAndRemapKeepsTheEntry();
 
 private:
     void Load(const QString& name, QString* box_text = nullptr);
@@ -66,6 +69,11 @@ void TestInteraction::initTestCase() {
     QVERIFY(windowtest::WriteFile(Path("a.png"), PictureA()));
     QVERIFY(windowtest::WriteFile(Path("b.png"), PictureB()));
     QVERIFY(QImage(4, 3, QImage::Format_RGB32).save(Path("c.bmp"), "BMP"));
+    // One row of the 16 palette colours in index order: entry i holds index i.
+    QVERIFY(windowtest::WriteFile(Path("palette.png"), pngtest::MakePng(pngtest::RgbImage(16, 1, [](std::uint32_t x, std::uint32_t) {
+        const vantile::Rgb c = vantile::PaletteRgb(int(x));
+        return std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue;
+    }))));
 }
 
 void TestInteraction::init() {
@@ -80,9 +88,11 @@ void TestInteraction::cleanup() { form_.reset(); }
 void TestInteraction::Load(const QString& name, QString* box_text) {
     QString ignored;
     windowtest::ModalScript script({windowtest::Choose(name), windowtest::ReadBox(box_text ? box_text : &ignored)});
+    QWidget* const focus = QApplication::focusWidget();
     QTest::mouseClick(form_->PngSpeedButton1, Qt::LeftButton);
     QCOMPARE(script.Remaining(), box_text ? 0 : 1);
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    // The window takes the input back, the focus where it was.
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
 }
 
 void TestInteraction::ClickEntry(int row) {
@@ -195,6 +205,81 @@ void TestInteraction::actions() {
     if (entries.value(0) == QLatin1String("563412 - 9"))
         QCOMPARE(vantile::ColourOf(source.ScanLine(0)[0]), vantile::MakeColour(0x12, 0x34, 0x56));
     QCOMPARE(form_->Lines->toPlainText(), lines);
+}
+
+void TestInteraction::loadThroughTheMenu() {
+    QSignalSpy handlers(form_.get(), &TForm1::HandlerStarted);
+    windowtest::ModalScript script({windowtest::Choose(Path("a.png"))});
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form_->File1->isVisible());
+    QTest::keyClick(form_->File1, Qt::Key_L);
+    QTRY_COMPARE(script.Remaining(), 0);
+    QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
+    QCOMPARE(form_->Lines->toPlainText(), QStringLiteral("-1229782942255939584\n-1\n"));
+    QCOMPARE(handlers.count(), 1);
+    QCOMPARE(handlers.at(0).at(0).toString(), QStringLiteral("Button1Click"));
+}
+
+void TestInteraction::keysWalkTheListAndRemapKeepsTheEntry() {
+    Load(Path("palette.png"));
+    QCOMPARE(form_->ColourItems->rowCount(), 16);
+    QCOMPARE(QApplication::focusWidget(), form_->ColourList);
+    QSignalSpy handlers(form_.get(), &TForm1::HandlerStarted);
+    const auto shows = [this](int panel2_index, int panel19_index) {
+        QCOMPARE(form_->Panel2->Color(), vantile::ToQColor(vantile::PaletteColour(panel2_index)));
+        QCOMPARE(form_->Panel19->Color(), vantile::ToQColor(vantile::PaletteColour(panel19_index)));
+        QCOMPARE(form_->Panel19->Caption(), QString::number(panel19_index));
+        // Black on 0 to 8, white on 9 to 15.
+        QCOMPARE(form_->Panel19->CaptionColor(), panel19_index < 9 ? QColor(Qt::black) : QColor(Qt::white));
+    };
+    const auto ran = [&handlers] {
+        QStringList names;
+        for (const QList<QVariant>& call : handlers) names.append(call.at(0).toString());
+        handlers.clear();
+        return names;
+    };
+
+    // From entry 0, each Down selects the next entry.
+    for (int i = 0; i < 16; ++i) {
+        if (i == 0)
+            ClickEntry(0);
+        else
+            QTest::keyClick(form_->ColourList, Qt::Key_Down);
+        QCOMPARE(form_->ColourList->ItemIndex(), i);
+        QCOMPARE(ran(), QStringList{"ColourListClick"});
+        shows(i, i);
+    }
+    // Type-ahead: only palette 11's entry, AF4B22, begins with "A".
+    QTest::keyClick(form_->ColourList, Qt::Key_A);
+    QCOMPARE(form_->ColourList->ItemIndex(), 11);
+    QCOMPARE(ran(), QStringList{"ColourListClick"});
+    shows(11, 11);
+
+    for (int i = 10; i >= 3; --i) QTest::keyClick(form_->ColourList, Qt::Key_Up);
+    QCOMPARE(form_->ColourList->ItemIndex(), 3);
+    QCOMPARE(ran().size(), 8);
+    shows(3, 3);
+
+    // Panel13 stands for 10: the row reads 0,1,2,10,4,...,15 = 012A456789ABCDEF.
+    QTest::mouseClick(form_->Panel13, Qt::LeftButton);
+    QCOMPARE(ran(), QStringList{"Panel2Click"});
+    QCOMPARE(form_->ColourList->ItemIndex(), 3);
+    QCOMPARE(form_->ColourItems->index(3).data().toString(), QStringLiteral("FFD6B9 - 10"));
+    shows(3, 10);
+    QCOMPARE(form_->Lines->toPlainText(), QStringLiteral("83955854053461487\n"));
+    // Panel3 stands for 0: 0120456789ABCDEF.
+    QTest::mouseClick(form_->Panel3, Qt::LeftButton);
+    QCOMPARE(ran(), QStringList{"Panel2Click"});
+    QCOMPARE(form_->ColourItems->index(3).data().toString(), QStringLiteral("FFD6B9 - 0"));
+    shows(3, 0);
+    QCOMPARE(form_->Lines->toPlainText(), QStringLiteral("81141104286354927\n"));
+
+    // The keys go on from the same entry, and it shows what it now holds.
+    QTest::keyClick(form_->ColourList, Qt::Key_Down);
+    shows(4, 4);
+    QTest::keyClick(form_->ColourList, Qt::Key_Up);
+    QCOMPARE(ran().size(), 2);
+    shows(3, 0);
 }
 
 VANTILE_QTEST_MAIN(TestInteraction)

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -40,15 +42,26 @@ private:
     QTimer timer_;
 };
 
-// The chooser: replace its name box with `name` by keys, then Enter.
+// The chooser: replace its name box's text with `name` by keys, then Enter.
 inline ModalScript::Step Choose(const QString& name) {
     return [name](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY2(dialog != nullptr, "the chooser is not the modal widget");
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(edit != nullptr);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        // The folder is read in the background, and its end re-selects the remembered
+        // file, text and all: wait for it before typing.
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(list != nullptr);
+        QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+        QTest::qWait(20);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, name);
+        QCOMPARE(edit->text(), name);
+        // Dismiss a completion list, as a user would before pressing Enter.
+        if (QCompleter* completer = edit->completer()) completer->popup()->hide();
         QTest::keyClick(edit, Qt::Key_Return);
     };
 }
