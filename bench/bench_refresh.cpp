@@ -4,11 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 
 #include "colour_list_model.h"
 #include "form_main.h"
 #include "line_text.h"
+#include "load_picture.h"
 #include "list_box.h"
 #include "pane_text.h"
 #include "panel.h"
@@ -75,6 +78,30 @@ void BM_PaneTakesTextWhole(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaneTakesTextWhole)->Unit(benchmark::kMillisecond);
+
+// A load of that picture from a PNG file after the chooser: decode, collect, the chain.
+void BM_LoadLargestPicture(benchmark::State& state) {
+    LoadedWindow w;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("distinct.png"));
+    QImage image(vantile::kLineColumns, kRows, QImage::Format_RGB32);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < vantile::kLineColumns; ++c) image.setPixel(c, r, 0xFF000000u | std::uint32_t(r * 16 + c));
+    image.save(path, "PNG");
+    for (auto _ : state) {
+        // A new picture's codes differ from the pane's: it takes the text whole.
+        state.PauseTiming();
+        w.form.Lines->clear();
+        state.ResumeTiming();
+        w.form.ColourList->SetItemIndex(-1);
+        const vantile::Picture source = vantile::LoadSourcePicture(path.toStdString());
+        w.form.Image1->SetPicture(source);
+        w.form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
+        w.form.Button2Click(nullptr);
+        w.form.repaint();
+    }
+}
+BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
 
 // The chain's parts without the pane, to see where its time goes.
 void BM_MapAndEncodeOnly(benchmark::State& state) {
