@@ -17,7 +17,7 @@ namespace {
 constexpr int kPreviewSide = 150;
 constexpr int kLargerViewSide = 480;
 
-// The picture scaled to fit a side x side square, never enlarged past whole pixels' look.
+// The picture scaled to fit a side x side square, keeping its proportions, nearest-neighbour.
 QPixmap Fitted(const QImage& image, int side) {
     const QSize size = image.size().scaled(side, side, Qt::KeepAspectRatio);
     return QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation));
