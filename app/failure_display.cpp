@@ -31,6 +31,8 @@ void ShowFailure(QWidget* parent, const std::string& message) {
                     QString::fromStdString(MessageForDisplay(message)), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    // Where no window manager hands the activation back, the window takes it itself.
+    if (parent != nullptr) parent->window()->activateWindow();
 }
 
 }  // namespace vantile

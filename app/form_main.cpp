@@ -1,17 +1,23 @@
 #include "form_main.h"
 
-#include <QFileDialog>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
 
 #include "access_keys.h"
 #include "anchors.h"
 #include "colour_list_model.h"
 #include "failure_display.h"
+#include "line_text.h"
 #include "list_box.h"
+#include "load_picture.h"
 #include "menu_style.h"
+#include "open_picture_dialog.h"
+#include "pane_text.h"
 #include "palette.h"
 #include "panel.h"
 #include "picture_bridge.h"
+#include "picture_view.h"
+#include "stages.h"
 #include "ui_form_main.h"
 
 TForm1* Form1 = nullptr;
@@ -30,7 +36,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     Image2 = ui_->Image2;
     ColourList = ui_->ColourList;
     Lines = ui_->Lines;
-    OpenPictureDialog = new QFileDialog(this);
+    OpenPictureDialog = new vantile::PictureFileDialog(this);
     Button2 = ui_->Button2;
     Button3 = ui_->Button3;
     MainMenu1 = ui_->MainMenu1;
@@ -143,21 +149,59 @@ void TForm1::RunHandler(const QMetaMethod& handler, QObject* sender) {
     vantile::RunGuarded(this, [&] { handler.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, sender)); });
 }
 
-// The handlers. What they do beyond FormCreate and Exit1Click comes with the
-// window's interaction; the bindings above are complete already.
+// The handlers, in menu order first, then the list, the swatches and the refresh chain.
 
-void TForm1::Button1Click(QObject*) {}
+void TForm1::Button1Click(QObject*) {
+    if (!OpenPictureDialog->Execute()) return;
+    // Cleared before the file is touched, so a failed load leaves no selection.
+    ColourList->SetItemIndex(-1);
+    const vantile::Picture source = vantile::LoadSourcePicture(OpenPictureDialog->FileName().toStdString());
+    Image1->SetPicture(source);
+    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
+    Button2Click(nullptr);
+}
 
 void TForm1::FormCreate(QObject*) {
     for (int k = 0; k < vantile::kPaletteSize; ++k) Swatch(k)->SetColor(vantile::ToQColor(vantile::PaletteColour(k)));
 }
 
-void TForm1::ColourListClick(QObject*) {}
+void TForm1::ColourListClick(QObject*) {
+    const int position = SelectedEntry();
+    if (position < 0) return;
+    Panel2->SetColor(vantile::ToQColor(ColourItems->Map().EntryColour(position)));
+    ShowPaletteIndex(ColourItems->Map().EntryPaletteColour(position).index);
+}
 
-void TForm1::Panel2Click(QObject*) {}
+void TForm1::Panel2Click(QObject* Sender) {
+    const auto* swatch = qobject_cast<vantile::Panel*>(Sender);
+    const int position = SelectedEntry();
+    if (swatch == nullptr || position < 0) return;
+    // Only that row changes; the selection stays and no handler runs.
+    ColourItems->RemapEntry(position, swatch->Tag());
+    ShowPaletteIndex(swatch->Tag());
+    Button2Click(nullptr);
+}
 
-void TForm1::Button2Click(QObject*) {}
+void TForm1::Button2Click(QObject*) {
+    Image2->SetPicture(vantile::MapPicture(Image1->GetPicture(), ColourItems->Map()));
+    Button3Click(nullptr);
+}
 
-void TForm1::Button3Click(QObject*) {}
+void TForm1::Button3Click(QObject*) {
+    const std::optional<std::vector<vantile::LineCode>> codes = vantile::EncodeLines(Image2->GetPicture());
+    if (!codes) return;  // no result: the pane keeps what it had
+    vantile::ReplacePaneText(Lines, QString::fromStdString(vantile::LinesText(*codes)));
+}
 
 void TForm1::Exit1Click(QObject*) { close(); }
+
+int TForm1::SelectedEntry() const {
+    const int position = ColourList->ItemIndex();
+    return position >= 0 && position < ColourItems->Map().Count() ? position : -1;
+}
+
+void TForm1::ShowPaletteIndex(int index) {
+    Panel19->SetColor(vantile::ToQColor(vantile::PaletteColour(index)));
+    Panel19->SetCaption(QString::number(index));
+    Panel19->SetCaptionColor(vantile::ToQColor(vantile::IndexLabelColour(index)));
+}

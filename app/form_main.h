@@ -8,7 +8,6 @@
 #include <QMainWindow>
 
 class QAction;
-class QFileDialog;
 class QMenu;
 class QMenuBar;
 class QMetaMethod;
@@ -26,6 +25,7 @@ class ColourListModel;
 class ListBox;
 class MenuStyle;
 class Panel;
+class PictureFileDialog;
 class PictureView;
 class SpeedButton;
 }  // namespace vantile
@@ -44,7 +44,7 @@ public:
     vantile::PictureView* Image2;
     vantile::ListBox* ColourList;
     QPlainTextEdit* Lines;
-    QFileDialog* OpenPictureDialog;
+    vantile::PictureFileDialog* OpenPictureDialog;
     QPushButton* Button2;
     QPushButton* Button3;
     QMenuBar* MainMenu1;
@@ -88,6 +88,10 @@ private:
     void ResolveImageIndexes();
     void AssignMenuAccessKeys();
     void SetClientSize();
+    // The selected entry's position, or -1 when none is selected or the list is empty.
+    int SelectedEntry() const;
+    // Panel19 shows palette index `index`: its colour, its number, its label colour.
+    void ShowPaletteIndex(int index);
 
     std::unique_ptr<Ui::TForm1> ui_;
     vantile::AnchorLayer* anchors_;

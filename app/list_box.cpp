@@ -22,11 +22,19 @@ void ListBox::SetItemIndex(int row) {
     const bool was_quiet = quiet_;
     quiet_ = true;
     const QModelIndex index = model()->index(row, 0);
-    if (index.isValid())
+    if (index.isValid()) {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    else
+    } else {
         selection->clear();
+        // Also keeps the view from making row 0 current when it next takes the focus.
+        setCurrentIndex(QModelIndex());
+    }
     quiet_ = was_quiet;
+}
+
+void ListBox::reset() {
+    QListView::reset();
+    SetItemIndex(-1);
 }
 
 void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

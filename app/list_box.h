@@ -15,6 +15,10 @@ public:
     // Selects `row` (-1 for none) without emitting UserSelectionChanged.
     void SetItemIndex(int row);
 
+    // After the rows are replaced no row is current either, so the first arrow key
+    // selects the first entry, as it does in a list with nothing selected.
+    void reset() override;
+
 signals:
     // The user changed the selection, with the mouse or the keyboard.
     void UserSelectionChanged();

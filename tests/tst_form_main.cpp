@@ -12,6 +12,7 @@
 #include "form_main.h"
 #include "list_box.h"
 #include "menu_style.h"
+#include "open_picture_dialog.h"
 #include "palette.h"
 #include "panel.h"
 #include "picture_bridge.h"
@@ -222,9 +223,14 @@ void TestFormMain::loadButton() {
     QCOMPARE(caption.left() - icon.right() - 1, 4);
     QVERIFY(qAbs(icon.left() - (button->width() - 1 - caption.right())) <= 1);
     QCOMPARE(button->IconRect(true).topLeft(), icon.topLeft() + QPoint(1, 1));
-    // Clicking it leaves the focus where it was.
+    // Clicking it leaves the focus where it was (the chooser it opens is cancelled).
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(50);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), form_->ColourList);
+    QTRY_COMPARE(QApplication::focusWidget(), form_->ColourList);  // the window is active again
 }
 
 void TestFormMain::menu() {
@@ -268,6 +274,7 @@ void TestFormMain::menuAccessKeysRunHandlers() {
     QTRY_COMPARE(handlers.count(), 1);
     QCOMPARE(handlers.at(0).at(0).toString(), QStringLiteral("Button1Click"));
     QTRY_VERIFY(!form_->File1->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));  // back from the cancelled chooser
 
     QTest::keyClick(form_.get(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(form_->File1->isVisible());

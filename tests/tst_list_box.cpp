@@ -15,6 +15,7 @@ private slots:
     void programChangesAreNot();
     void remapKeepsPositionAndSelection();
     void failedResetStillEnds();
+    void firstArrowSelectsFirstEntry();
 
 private:
     std::unique_ptr<ListBox> list_;
@@ -91,6 +92,23 @@ void TestListBox::failedResetStillEnds() {
     }
     QCOMPARE(list_->model()->rowCount(), 1);
     QCOMPARE(model_->index(0).data().toString(), QString::fromStdString(model_->Map().EntryText(0)));
+}
+
+void TestListBox::firstArrowSelectsFirstEntry() {
+    // With nothing selected, Down selects entry 0 (not 1): after a reset the list
+    // takes the focus again, and after the program clears the selection.
+    list_->clearFocus();
+    model_->Reset([](vantile::ColourMap& map) {
+        for (vantile::TColor c : {0x111111u, 0x222222u, 0x333333u}) map.AddColour(c);
+    });
+    list_->setFocus();
+    QTest::keyClick(list_.get(), Qt::Key_Down);
+    QCOMPARE(list_->ItemIndex(), 0);
+
+    QTest::keyClick(list_.get(), Qt::Key_Down);
+    list_->SetItemIndex(-1);
+    QTest::keyClick(list_.get(), Qt::Key_Down);
+    QCOMPARE(list_->ItemIndex(), 0);
 }
 
 VANTILE_QTEST_MAIN(TestListBox)

@@ -1,0 +1,72 @@
+// The picture file chooser: a Qt file dialog with the picture filter rows and a preview pane.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <QFileDialog>
+
+class QLabel;
+class QToolButton;
+
+namespace vantile {
+
+// One row of the chooser's filter list: the label shown and its patterns.
+struct PictureFilterRow {
+    const char* label;
+    const char* patterns;  // space-separated, the only separator Qt's filters split on
+};
+
+// All formats first, then the most recently registered format first.
+inline constexpr std::array<PictureFilterRow, 6> kPictureFilterRows{{
+    {"All (*.png;*.bmp;*.ico;*.emf;*.wmf)", "*.png *.bmp *.ico *.emf *.wmf"},
+    {"Portable Network Graphics (*.png)", "*.png"},
+    {"Bitmaps (*.bmp)", "*.bmp"},
+    {"Icons (*.ico)", "*.ico"},
+    {"Enhanced Metafiles (*.emf)", "*.emf"},
+    {"Metafiles (*.wmf)", "*.wmf"},
+}};
+
+// Shows the highlighted file's picture beside the file list; it never touches the load.
+class PicturePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicturePreview(QWidget* parent = nullptr);
+
+    // Shows the picture of `path`, or "(None)" when it has none that can be read.
+    void ShowFile(const QString& path);
+    // The picture shown; null when none.
+    const QImage& Image() const { return image_; }
+
+private:
+    void ShowImage();
+    void OpenLargerView();
+
+    QImage image_;
+    QLabel* caption_;  // " (WxH)" or "Picture:"
+    QLabel* picture_;  // the picture fitted, or "(None)"
+    QToolButton* preview_button_;
+};
+
+// Non-native and resizable; accepts a typed name of no file, which then fails
+// when it is opened. Remembers the last chosen name and filter row.
+class PictureFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit PictureFileDialog(QWidget* parent = nullptr);
+
+    // Runs modally; true when the user chose a file, false when cancelled.
+    bool Execute();
+    // The full name of the last file chosen, as the dialog gave it.
+    const QString& FileName() const { return file_name_; }
+    // The filter row (0-based) of the last choice.
+    int FilterRow() const { return filter_row_; }
+    PicturePreview* Preview() const { return preview_; }
+
+private:
+    PicturePreview* preview_;
+    QString file_name_;
+    int filter_row_ = 0;
+};
+
+}  // namespace vantile

@@ -1,0 +1,190 @@
+// The picture chooser: its filter rows, its preview, and what it remembers between loads.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "colour_list_model.h"
+#include "form_main.h"
+#include "list_box.h"
+#include "open_picture_dialog.h"
+#include "qt_test_main.h"
+#include "speed_button.h"
+#include "window_script.h"
+
+using vantile::PictureFileDialog;
+
+namespace {
+const QStringList kLabels{"All (*.png;*.bmp;*.ico;*.emf;*.wmf)", "Portable Network Graphics (*.png)",
+                          "Bitmaps (*.bmp)", "Icons (*.ico)", "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"};
+
+// The names the dialog's file list shows for its folder.
+QStringList Listed(QFileDialog* dialog) {
+    auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+        names.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
+    names.sort();
+    return names;
+}
+
+// Clicks `name` in the dialog's file list once the folder has been read.
+void Highlight(QFileDialog* dialog, const QString& name) {
+    auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QTRY_VERIFY(Listed(dialog).contains(name));
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+        const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+        if (index.data().toString() == name)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+}
+
+QComboBox* FilterCombo(QFileDialog* dialog) { return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
+}  // namespace
+
+class TestPictureDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void settings();
+    void rowsFilterByTheirPatterns_data();
+    void rowsFilterByTheirPatterns();
+    void previewOfTheHighlightedFile_data();
+    void previewOfTheHighlightedFile();
+    void remembersNameAndRowAfterAFailedLoad();
+
+private:
+    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    QTemporaryDir dir_;
+};
+
+void TestPictureDialog::initTestCase() {
+    QVERIFY(dir_.isValid());
+    QVERIFY(windowtest::WriteFile(Path("a.png"), pngtest::MakePng(pngtest::RgbImage(16, 10, [](auto x, auto y) {
+        return (x * 16 + y) * 0x010203u;
+    }))));
+    QVERIFY(QImage(4, 3, QImage::Format_RGB32).save(Path("b.bmp"), "BMP"));
+    QVERIFY(QImage(16, 16, QImage::Format_ARGB32).save(Path("c.ico"), "ICO"));
+    for (const char* name : {"d.emf", "e.wmf", "f.txt", "broken.png"}) QVERIFY(windowtest::WriteFile(Path(name), {1, 2, 3}));
+}
+
+void TestPictureDialog::settings() {
+    PictureFileDialog dialog;
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);  // a typed name of no file is accepted
+    QVERIFY(dialog.isSizeGripEnabled());
+    QVERIFY(dialog.findChildren<QCheckBox*>().isEmpty());  // no read-only box
+    QStringList shown;
+    for (int i = 0; i < FilterCombo(&dialog)->count(); ++i) shown.append(FilterCombo(&dialog)->itemText(i));
+    QCOMPARE(shown, kLabels);
+    QCOMPARE(FilterCombo(&dialog)->currentIndex(), 0);
+    QCOMPARE(dialog.FilterRow(), 0);
+}
+
+void TestPictureDialog::rowsFilterByTheirPatterns_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("All") << 0
+                         << QStringList{"a.png", "b.bmp", "broken.png", "c.ico", "d.emf", "e.wmf"};
+    QTest::newRow("Portable Network Graphics") << 1 << QStringList{"a.png", "broken.png"};
+    QTest::newRow("Bitmaps") << 2 << QStringList{"b.bmp"};
+    QTest::newRow("Icons") << 3 << QStringList{"c.ico"};
+    QTest::newRow("Enhanced Metafiles") << 4 << QStringList{"d.emf"};
+    QTest::newRow("Metafiles") << 5 << QStringList{"e.wmf"};
+}
+
+void TestPictureDialog::rowsFilterByTheirPatterns() {
+    QFETCH(int, row);
+    QFETCH(QStringList, listed);
+    PictureFileDialog dialog;
+    dialog.setDirectory(dir_.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (int i = 0; i < row; ++i) QTest::keyClick(FilterCombo(&dialog), Qt::Key_Down);
+    QCOMPARE(FilterCombo(&dialog)->currentText(), kLabels.at(row));
+    QTRY_COMPARE(Listed(&dialog), listed);
+}
+
+void TestPictureDialog::previewOfTheHighlightedFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("PNG") << "a.png" << " (16x10)";
+    QTest::newRow("bitmap") << "b.bmp" << " (4x3)";
+    QTest::newRow("icon") << "c.ico" << " (16x16)";
+    QTest::newRow("a PNG name without a picture") << "broken.png" << "Picture:";
+    QTest::newRow("metafile, which Qt does not read") << "d.emf" << "Picture:";
+}
+
+void TestPictureDialog::previewOfTheHighlightedFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    PictureFileDialog dialog;
+    dialog.setDirectory(dir_.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Highlight(&dialog, name);
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("PictureLabel"));
+    auto* pane = dialog.findChild<QLabel*>(QStringLiteral("PicturePane"));
+    auto* button = dialog.findChild<QToolButton*>(QStringLiteral("PreviewButton"));
+    QTRY_COMPARE(label->text(), caption);
+    QCOMPARE(button->toolTip(), QStringLiteral("Preview"));
+    const bool shown = caption != QLatin1String("Picture:");
+    QCOMPARE(pane->text(), shown ? QString() : QStringLiteral("(None)"));
+    QCOMPARE(!pane->pixmap().isNull(), shown);
+    QCOMPARE(button->isEnabled(), shown);
+    if (!shown) return;
+    // The larger view opens modally with the picture.
+    bool larger = false;
+    windowtest::ModalScript script({[&larger](QWidget* view) {
+        const QList<QLabel*> labels = view->findChildren<QLabel*>();
+        larger = !labels.isEmpty() && !labels.first()->pixmap().isNull();
+        QTest::keyClick(view, Qt::Key_Escape);
+    }});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(script.Remaining(), 0);
+    QVERIFY(larger);
+}
+
+// The second Load offers the failed name and the row chosen with it.
+void TestPictureDialog::remembersNameAndRowAfterAFailedLoad() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QString missing = Path("none.png");
+    int first_row = -1;
+    QString box;
+    windowtest::ModalScript first({[&](QWidget* modal) {
+                                       auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                       first_row = FilterCombo(dialog)->currentIndex();
+                                       QTest::keyClick(FilterCombo(dialog), Qt::Key_Down);
+                                       windowtest::Choose(missing)(modal);
+                                   },
+                                   windowtest::ReadBox(&box)});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(first.Remaining(), 0);
+    QCOMPARE(first_row, 0);
+    QCOMPARE(box, "Cannot open file " + missing + ".");
+    QTRY_COMPARE(QApplication::focusWidget(), form.ColourList);
+
+    QString offered, folder;
+    int row = -1;
+    windowtest::ModalScript second({[&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        offered = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        folder = dialog->directory().absolutePath();
+        row = FilterCombo(dialog)->currentIndex();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    }});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(second.Remaining(), 0);
+    QCOMPARE(offered, QStringLiteral("none.png"));
+    QCOMPARE(folder, QDir(dir_.path()).absolutePath());
+    QCOMPARE(row, 1);
+    QCOMPARE(form.ColourItems->rowCount(), 0);
+}
+
+VANTILE_QTEST_MAIN(TestPictureDialog)
+#include "tst_picture_dialog.moc"

@@ -1,0 +1,91 @@
+// Drives the window's modal widgets (chooser, message boxes) with real key and mouse
+// events while the handler that opened them waits in its modal loop.
+#pragma once
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include "png_writer.h"
+
+namespace windowtest {
+
+// Runs one step on each modal widget that opens, in order, polling every 20 ms.
+class ModalScript {
+public:
+    using Step = std::function<void(QWidget* modal)>;
+    explicit ModalScript(QList<Step> steps) : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == last_ || steps_.isEmpty()) return;
+            last_ = modal;
+            steps_.takeFirst()(modal);
+        });
+        timer_.start(20);
+    }
+    // Steps that found no widget to act on.
+    qsizetype Remaining() const { return steps_.size(); }
+
+private:
+    QList<Step> steps_;
+    QPointer<QWidget> last_;
+    QTimer timer_;
+};
+
+// The chooser: replace its name box's text with `name` by keys, then Enter.
+inline ModalScript::Step Choose(const QString& name) {
+    return [name](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY2(dialog != nullptr, "the chooser is not the modal widget");
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        // The folder is read in the background, and its end re-selects the remembered
+        // file, text and all: wait for it before typing.
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(list != nullptr);
+        QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+        QTest::qWait(20);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, name);
+        QCOMPARE(edit->text(), name);
+        // Dismiss a completion list, as a user would before pressing Enter.
+        if (QCompleter* completer = edit->completer()) completer->popup()->hide();
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+// The chooser (or any dialog) cancelled with Escape.
+inline ModalScript::Step Cancel() {
+    return [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); };
+}
+
+// A message box: its text into `text`, then its OK clicked with the mouse.
+inline ModalScript::Step ReadBox(QString* text) {
+    return [text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(box != nullptr, "no message box opened");
+        *text = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    };
+}
+
+// Writes `bytes` to `path`.
+inline bool WriteFile(const QString& path, const pngtest::Bytes& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+}  // namespace windowtest
