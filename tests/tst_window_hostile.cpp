@@ -1,6 +1,6 @@
 // The window's Load on every hostile file, through the real chooser and message box:
 // the box shows the file's message, and the window keeps the previous picture, list
-// and codes, with no entry selected.
+// codes and indicators, with no entry selected.
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -9,6 +9,7 @@
 #include "form_main.h"
 #include "hostile_files.h"
 #include "list_box.h"
+#include "panel.h"
 #include "picture_view.h"
 #include "speed_button.h"
 #include "qt_test_main.h"
@@ -57,6 +58,15 @@ void TestWindowHostile::everyHostileFileKeepsThePreviousPicture() {
     const QStringList entries = Entries(form);
     const QString lines = form.Lines->toPlainText();
     QCOMPARE(picture.Height(), 3);
+    // The indicators show an entry chosen by the user.
+    const QRect entry = form.ColourList->visualRect(form.ColourItems->index(2));
+    QTest::mouseClick(form.ColourList->viewport(), Qt::LeftButton, {}, entry.center());
+    const auto indicators = [&] {
+        return QStringList{form.Panel2->Color().name(), form.Panel19->Color().name(), form.Panel19->Caption(),
+                           form.Panel19->CaptionColor().name()};
+    };
+    const QStringList shown = indicators();
+    QCOMPARE(form.ColourList->ItemIndex(), 2);
 
     for (const pngtest::HostileFile& hostile : pngtest::HostileFiles()) {
         const QString path = dir.filePath(QString::fromLatin1(hostile.name) + QStringLiteral(".png"));
@@ -69,6 +79,7 @@ void TestWindowHostile::everyHostileFileKeepsThePreviousPicture() {
         QCOMPARE(Entries(form), entries);
         QCOMPARE(form.ColourList->ItemIndex(), -1);
         QCOMPARE(form.Lines->toPlainText(), lines);
+        QCOMPARE(indicators(), shown);
         QFile::remove(path);
     }
 }
