@@ -3,7 +3,7 @@
 // The chain should stay within 1.5 times BM_PaneTakesTextWhole.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
@@ -114,12 +114,3 @@ void BM_MapAndEncodeOnly(benchmark::State& state) {
 BENCHMARK(BM_MapAndEncodeOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,7 @@
 // Run by hand: build/bench/bench_window (picks the offscreen platform when none is set).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 
 #include "colour_list_model.h"
@@ -65,12 +65,3 @@ void BM_PaneWith65535Codes(benchmark::State& state) {
 BENCHMARK(BM_PaneWith65535Codes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -26,7 +26,7 @@ using vantile::Panel;
 namespace {
 const QString kCaption = QStringLiteral(" Vantile - Colour LED Line Generator");
 
-// Colours compared as plain RGB: a palette's QColor may carry another spec than a pixel's.
+// Colours compared as plain RGB: a palette colour and a pixel may differ in their QColor kind.
 QRgb Rgb(const QColor& colour) { return colour.rgb(); }
 
 QImage IconImage(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); }
