@@ -11,13 +11,6 @@ Picture::Picture(int width, int height, PixelTriple fill) : width_(width), heigh
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
 }
 
-PixelTriple* Picture::ScanLine(int row) {
-    if (row < 0 || row >= height_) throw EInvalidGraphicOperation();
-    return pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
-}
-
-const PixelTriple* Picture::ScanLine(int row) const {
-    return const_cast<Picture*>(this)->ScanLine(row);
-}
+void Picture::ThrowRowOutOfRange() { throw EInvalidGraphicOperation(); }
 
 }  // namespace vantile

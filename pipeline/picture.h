@@ -40,8 +40,11 @@ public:
     int Height() const { return height_; }
 
     // Row `row` (0 = top); throws EInvalidGraphicOperation outside 0..Height()-1.
-    PixelTriple* ScanLine(int row);
-    const PixelTriple* ScanLine(int row) const;
+    PixelTriple* ScanLine(int row) {
+        CheckRow(row);
+        return pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+    }
+    const PixelTriple* ScanLine(int row) const { return const_cast<Picture*>(this)->ScanLine(row); }
 
     // Drawing leaves pixels of exactly TransparentColor undrawn when Transparent is set.
     bool Transparent = false;
@@ -50,6 +53,12 @@ public:
     friend bool operator==(const Picture&, const Picture&) = default;
 
 private:
+    // Inline, as every stage asks for every row; only the failure is out of line.
+    void CheckRow(int row) const {
+        if (row < 0 || row >= height_) ThrowRowOutOfRange();
+    }
+    [[noreturn]] static void ThrowRowOutOfRange();
+
     int width_ = 0;
     int height_ = 0;
     std::vector<PixelTriple> pixels_;
