@@ -78,18 +78,29 @@ void ColourMap::AddColours(std::span<const TColor> colours) {
     }
 }
 
-void ColourMap::MappedIndexes(std::span<const TColor> colours, std::span<std::int8_t> out) const {
+void ColourMap::ScanLookup::MappedIndexes(std::span<const TColor> colours, std::span<std::int8_t> out) {
+    const std::vector<std::uint32_t>& entries = map_.entries_;
     // Pictures are mostly runs of one colour, so a repeat reuses the last answer.
     TColor last = 0;
     std::int8_t last_index = 0;
+    bool table_used = true;
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        if (i > 0 && colours[i] == last) {
+        const TColor colour = colours[i] & kColourMask;
+        if (i > 0 && colour == last) {
             out[i] = last_index;
             continue;
         }
-        if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
-        last = colours[i];
-        last_index = static_cast<std::int8_t>(MappedIndex(last));
+        last = colour;
+        if (next_entry_ < entries.size() && (entries[next_entry_] & kColourMask) == colour) {
+            last_index = static_cast<std::int8_t>(entries[next_entry_++] >> 24);
+            table_used = false;
+        } else {
+            // Prefetch only while the table is in use: on a run of new entries it
+            // would fetch lines that are never read.
+            if (table_used && i + kPrefetchDistance < colours.size()) map_.Prefetch(colours[i + kPrefetchDistance]);
+            last_index = static_cast<std::int8_t>(map_.MappedIndex(colour));
+            table_used = true;
+        }
         out[i] = last_index;
     }
 }

@@ -42,14 +42,27 @@ public:
     void AddColours(std::span<const TColor> colours);
     // The index of the colour's entry, or -1 when it has none.
     int MappedIndex(TColor colour) const;
-    // MappedIndex of each colour into `out`, which holds as many.
-    void MappedIndexes(std::span<const TColor> colours, std::span<std::int8_t> out) const;
     // The palette colour and index of the entry at `position`.
     PaletteChoice EntryPaletteColour(int position) const;
     // Gives the entry at `position` the palette index `index` (0..15); nothing else changes.
     void RemapEntry(int position, int index);
     // The position of the colour's entry, or -1; walks the entries.
     int PositionOf(TColor colour) const;
+
+    // Lookups in the order in which a collect over the same picture met the colours:
+    // a colour that is the next entry not met yet is found without the table, so a
+    // picture of a million distinct colours is mapped by one pass over the entries.
+    // Any other order gives the same answers, through the table.
+    class ScanLookup {
+    public:
+        explicit ScanLookup(const ColourMap& map) : map_(map) {}
+        // MappedIndex of each colour into `out`, which holds as many.
+        void MappedIndexes(std::span<const TColor> colours, std::span<std::int8_t> out);
+
+    private:
+        const ColourMap& map_;
+        std::size_t next_entry_ = 0;
+    };
 
 private:
     static constexpr std::uint32_t kColourMask = 0x00FFFFFF;

@@ -54,10 +54,11 @@ Picture MapPicture(const Picture& source, const ColourMap& map) {
     const int columns = UsedColumns(source);
     ColourBlock colours;
     std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
+    ColourMap::ScanLookup lookup(map);
     for (int first = 0; first < source.Height(); first += kBlockRows) {
         const int count = std::min(kBlockRows, source.Height() - first);
         const std::size_t n = GatherColours(source, first, count, columns, colours);
-        map.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
+        lookup.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
         std::size_t i = 0;
         for (int r = first; r < first + count; ++r) {
             PixelTriple* out = mapped.ScanLine(r);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "failures.h"
 #include "line_text.h"
 #include "stages.h"
@@ -160,10 +162,17 @@ TEST(Stages, BulkStagesMatchPixelByPixelWork) {
     for (int p = 0; p < collected.Count(); ++p) ASSERT_EQ(collected.EntryText(p), one_by_one.EntryText(p));
 
     for (int p = 0; p < collected.Count(); p += 3) collected.RemapEntry(p, p % 16);
-    const Picture mapped = MapPicture(source, collected);
+    // The same map over the picture and over it upside down, whose colours come in
+    // another order than the entries.
+    Picture upside_down(16, source.Height());
     for (int r = 0; r < source.Height(); ++r)
-        for (int c = 0; c < 16; ++c)
-            ASSERT_EQ(mapped.ScanLine(r)[c], MappedPixel(source.ScanLine(r)[c], collected)) << r << "," << c;
+        std::copy_n(source.ScanLine(source.Height() - 1 - r), 16, upside_down.ScanLine(r));
+    for (const Picture* picture : {&source, &upside_down}) {
+        const Picture mapped = MapPicture(*picture, collected);
+        for (int r = 0; r < picture->Height(); ++r)
+            for (int c = 0; c < 16; ++c)
+                ASSERT_EQ(mapped.ScanLine(r)[c], MappedPixel(picture->ScanLine(r)[c], collected)) << r << "," << c;
+    }
 }
 
 TEST(Stages, WiderPictureKeepsColumnsBeyondSixteen) {
