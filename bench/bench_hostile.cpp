@@ -14,6 +14,7 @@
 #include "heap_counter.h"
 #include "hostile_files.h"
 #include "load_picture.h"
+#include "png_bytes.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void BM_HostileFile(benchmark::State& state) {
     const Bytes file = hostile.make();
     for (auto _ : state) Load(file);
     // Every one starts with a whole IHDR: the height is at bytes 20 to 23.
-    const double rows = double(std::uint32_t(file[20]) << 24 | file[21] << 16 | file[22] << 8 | file[23]);
+    const double rows = double(vantile::ReadBe32(&file[20]));
     Report(state, file, rows, 0);
 }
 BENCHMARK(BM_HostileFile)->DenseRange(0, int(pngtest::HostileFiles().size()) - 1)->Unit(benchmark::kMicrosecond);
@@ -114,8 +115,7 @@ BENCHMARK(BM_FillerAfterLastRow)->Unit(benchmark::kMicrosecond);
 constexpr std::size_t kFillerData = 8 + 25 + 8;  // signature, IHDR, the IDAT's length and type
 
 std::size_t FillerLength(const Bytes& file) {
-    const std::uint8_t* p = file.data() + kFillerData - 8;
-    return std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
+    return vantile::ReadBe32(file.data() + kFillerData - 8);
 }
 
 void BM_FillerChunkCrcZlibOnly(benchmark::State& state) {

@@ -16,6 +16,7 @@
 
 #include "heap_counter.h"
 #include "load_picture.h"
+#include "png_bytes.h"
 
 namespace {
 
@@ -163,8 +164,6 @@ const Bytes& File(int which) {
     return it->second;
 }
 
-std::uint32_t Be32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 void SetCounters(benchmark::State& state, const Bytes& file) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
     state.counters["file_MiB"] = double(file.size()) / (1 << 20);
@@ -187,9 +186,9 @@ void BM_InflateOnly(benchmark::State& state) {
         inflateInit(&z);
         std::uint32_t crc_ok = 1;
         for (std::size_t at = 8; at + 12 <= file.size();) {
-            const std::uint32_t length = Be32(&file[at]);
+            const std::uint32_t length = vantile::ReadBe32(&file[at]);
             const std::uint8_t* type = &file[at + 4];
-            crc_ok &= crc32(0, type, length + 4) == Be32(type + 4 + length);
+            crc_ok &= crc32(0, type, length + 4) == vantile::ReadBe32(type + 4 + length);
             if (std::memcmp(type, "IDAT", 4) == 0) {
                 z.next_in = const_cast<Bytef*>(type + 4);
                 z.avail_in = length;

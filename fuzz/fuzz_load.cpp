@@ -19,21 +19,18 @@
 #include "failures.h"
 #include "load_picture.h"
 #include "picture.h"
+#include "png_bytes.h"
 #include "png_decoder.h"
 #include "png_source.h"
 
 namespace {
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 // The input with the CRC of every chunk that lies whole in it recomputed.
 std::vector<std::uint8_t> WithRightCrcs(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> file(data, data + size);
     std::size_t at = 8;
     while (at + 8 <= file.size()) {
-        const std::uint64_t length = Be32(&file[at]);
+        const std::uint64_t length = vantile::ReadBe32(&file[at]);
         if (at + 12 + length > file.size()) break;
         const auto crc = static_cast<std::uint32_t>(
             crc32(0, &file[at + 4], static_cast<uInt>(length + 4)));

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "png_bytes.h"
+
 namespace pngtest {
 
 Bytes Be32(std::uint32_t v) {
@@ -225,7 +227,7 @@ Bytes PngOfStream(const Bytes& ihdr, const Bytes& stream, std::size_t idat_size)
 
 Bytes WithRightCrcs(Bytes file) {
     for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::uint64_t length = std::uint64_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        const std::uint64_t length = vantile::ReadBe32(&file[at]);
         if (at + 12 + length > file.size()) break;
         const std::size_t end = at + 8 + static_cast<std::size_t>(length);
         const Bytes crc = Be32(static_cast<std::uint32_t>(crc32(0, &file[at + 4], static_cast<uInt>(length + 4))));

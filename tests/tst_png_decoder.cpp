@@ -7,6 +7,7 @@
 
 #include "failures.h"
 #include "load_picture.h"
+#include "png_bytes.h"
 #include "png_failure_texts.h"
 #include "png_writer.h"
 
@@ -192,7 +193,7 @@ TEST(Decoder, EveryPrefixFails) {
     std::vector<std::size_t> boundaries;
     for (std::size_t at = 8; at < file.size();) {
         boundaries.push_back(at);
-        at += 12 + (std::size_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3]);
+        at += 12 + std::size_t{ReadBe32(&file[at])};
     }
     for (std::size_t n = 0; n < file.size(); ++n) {
         const bool boundary = std::find(boundaries.begin(), boundaries.end(), n) != boundaries.end();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "png_bytes.h"
 #include "png_failure_texts.h"
 #include "png_writer.h"
 
@@ -43,10 +44,6 @@ const SweptFile kFiles[] = {
      }},
 };
 
-std::uint32_t Be32At(const Bytes& file, std::size_t at) {
-    return std::uint32_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
-}
-
 // One chunk of a file, where it lies and whether the decoder passes over it unread.
 struct ChunkSpan {
     std::string type;
@@ -60,7 +57,7 @@ std::vector<ChunkSpan> ChunksOf(const Bytes& file) {
     std::vector<ChunkSpan> chunks;
     bool complete = false;
     for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::size_t end = at + 12 + Be32At(file, at);
+        const std::size_t end = at + 12 + vantile::ReadBe32(&file[at]);
         const std::string type(file.begin() + at + 4, file.begin() + at + 8);
         chunks.push_back({type, at, at + 8, end, type == "cHRM" || (type == "IDAT" && complete)});
         if (type == "IDAT" && !complete)
