@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "failures.h"
@@ -17,6 +18,9 @@
 #include "png_bytes.h"
 
 namespace {
+
+// The most heap `decode` holds at once, every library's, in MiB.
+double PeakMiB(const std::function<void()>& decode) { return double(pngtest::PeakHeapDuring(decode)) / (1 << 20); }
 
 using pngtest::Bytes;
 
@@ -39,7 +43,7 @@ void Load(const Bytes& file) {
 }
 
 void Report(benchmark::State& state, const Bytes& file, double rows, double inflated_bytes) {
-    const double heap = benchheap::PeakMiB([&] { Load(file); });
+    const double heap = PeakMiB([&] { Load(file); });
     ResetRssPeak();
     const long rss_before = StatusKiB("VmRSS");
     Load(file);
