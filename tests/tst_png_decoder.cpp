@@ -1,5 +1,6 @@
-// The decoder through its in-memory entry point: broken files by table, chunk order,
-// pixel kinds, gamma, transparency, interlacing and IDAT splits, column fitting.
+// The chunk rules through the in-memory load: broken files by table, each with its
+// whole message, the order of faults among them, odd files that still load, and the
+// open failure and the file source. Pixels and gamma are in tst_png_pixels.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
