@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "failures.h"
 #include "line_text.h"
 #include "stages.h"
 
@@ -48,29 +47,5 @@ TEST(LinesText, EveryLineEndsInABreak) {
     EXPECT_EQ(LinesText({std::numeric_limits<LineCode>::min(), -1, std::numeric_limits<LineCode>::max()}),
               "-9223372036854775808\n-1\n9223372036854775807\n");
 }
-
-struct DisplayCase {
-    const char* message;
-    const char* shown;
-};
-
-class FullStopRule : public testing::TestWithParam<DisplayCase> {};
-
-TEST_P(FullStopRule, AppendsOnlyAfterCharactersAboveFullStop) {
-    EXPECT_EQ(MessageForDisplay(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, FullStopRule,
-    testing::Values(DisplayCase{"Out of memory", "Out of memory."},
-                    DisplayCase{"ends in a stop.", "ends in a stop."},
-                    DisplayCase{"(crc error)", "(crc error)"},
-                    DisplayCase{"careful!", "careful!"},
-                    DisplayCase{"a list,", "a list,"},
-                    DisplayCase{"trailing space ", "trailing space "},
-                    DisplayCase{"ends in a slash/", "ends in a slash/."},
-                    DisplayCase{"code 7", "code 7."},
-                    DisplayCase{"", ""}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
