@@ -17,8 +17,9 @@ EOutOfMemory::EOutOfMemory() : Exception("Out of memory") {}
 
 EOutOfResources::EOutOfResources() : Exception("Out of system resources") {}
 
-// The texts below are kept exactly as users of the original tool know them,
-// spelling included; the two-line ones break with CR LF.
+// Each failure carries exactly the text below, odd spelling included: it is the
+// message shown, with only the display's full stop added. Two-line texts break
+// with CR LF.
 EPNGInvalidFileHeader::EPNGInvalidFileHeader()
     : Exception("The file being readed is not a valid \"Portable Network Graphics\" image because "
                 "it contains an invalid header. This file may be corruped, try obtaining it again.") {}
