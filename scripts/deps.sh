@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   libpng-dev libspng-dev
+  python3
 )
 
 missing=()
