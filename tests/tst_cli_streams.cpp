@@ -98,10 +98,15 @@ TEST(CliInput, NamedPipeWaitsForItsWriter) {
     }
     // Give the command time to start; a reader that did not wait has ended by then.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Opened without blocking, which succeeds only once a reader is there: the
+    // command may still be starting (slowly, under a sanitizer).
     int raw = 0;
-    ASSERT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "ended before a writer came: " << Slurp(out);
-    // Opened without blocking: that succeeds only while a reader is there.
-    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    int writer = -1;
+    for (int tries = 0; writer < 0 && tries < 1000; ++tries) {
+        ASSERT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "ended before a writer came: " << Slurp(out);
+        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_GE(writer, 0) << std::strerror(errno);
     ::fcntl(writer, F_SETFL, 0);
     EXPECT_EQ(::write(writer, png.data(), png.size()), static_cast<ssize_t>(png.size()));
