@@ -132,16 +132,22 @@ def distance_to_polygon(x, y, poly):
     return best
 
 
-def main_icon_shade(x, y):
-    """The main icon's shapes at any point of its 32-unit square, for drawing it at other sizes."""
+def main_icon_shade(x, y, unit):
+    """The main icon's shapes at a point of its 32-unit square, for drawing it at other sizes.
+
+    unit is the size of one output pixel in those units: below 1, lines keep their width of
+    one unit; above it (the 16 px icon) they widen to stay at least a pixel, and the stripes
+    with them, so that the small icon stays crisp.
+    """
+    line = max(1.0, unit)
     if inside_polygon(x, y, BOLT):
         return VGA[YELLOW]
-    if distance_to_polygon(x, y, BOLT) <= 1.0:
+    if distance_to_polygon(x, y, BOLT) <= max(1.0, 0.8 * unit):
         return VGA[BLACK]                          # the bolt's outline
     if 12 <= x < 20 and 2 <= y < 30:
-        if x < 13 or x >= 19:
+        if x < 12 + line or x >= 20 - line:
             return VGA[NAVY]
-        return VGA[WHITE] if int(y // 3) % 2 == 0 else VGA[AQUA]
+        return VGA[WHITE] if int(y // (3 * line)) % 2 == 0 else VGA[AQUA]
     if (x - 16) ** 2 + (y - 16) ** 2 <= 14.5 ** 2:
         return VGA[TEAL]
     return None
@@ -181,7 +187,7 @@ def main():
         f.write(png_bytes(32, 32, rgba))
     for size in (16, 48, 256):
         scale = 32 / size
-        rows = render_soft(size, lambda x, y: main_icon_shade(x * scale, y * scale))
+        rows = render_soft(size, lambda x, y: main_icon_shade(x * scale, y * scale, scale))
         with open(f"main_icon_{size}.png", "wb") as f:
             f.write(png_bytes(size, size, rows))
 
