@@ -17,6 +17,7 @@
 #include "output_file.h"
 #include "png_source.h"
 #include "stages.h"
+#include "version.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (options.version) {
-            Print(std::string("vantile-lines ") + VANTILE_VERSION + "\n");
+            Print(std::string("vantile-lines ") + vantile::kVersion + "\n");
             return 0;
         }
         return Run(options, current);
