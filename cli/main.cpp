@@ -1,8 +1,6 @@
 // vantile-lines: the window's pipeline on PNG files, for scripts and build systems.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <new>
 #include <set>
 #include <string>
