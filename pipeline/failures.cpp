@@ -17,6 +17,8 @@ EOutOfMemory::EOutOfMemory() : Exception("Out of memory") {}
 
 EOutOfResources::EOutOfResources() : Exception("Out of system resources") {}
 
+EWriteError::EWriteError(std::string_view reason) : Exception("cannot write output: " + std::string(reason)) {}
+
 // Each failure carries exactly the text below, odd spelling included: it is the
 // message shown, with only the display's full stop added. Two-line texts break
 // with CR LF.
