@@ -54,6 +54,7 @@ private slots:
     void actions();
     void loadThroughTheMenu();
     void keysWalkTheListAndRemapKeepsTheEntry();
+    void clickBelowTheEntriesKeepsTheSwatchesWorking();
     void remapLeavesNothingSelectedInThePane();
     void paneShowsItsSelectionOnlyWithTheFocus();
 
@@ -283,6 +284,17 @@ void TestInteraction::keysWalkTheListAndRemapKeepsTheEntry() {
     QTest::keyClick(form_->ColourList, Qt::Key_Up);
     QCOMPARE(ran().size(), 2);
     shows(3, 0);
+}
+
+void TestInteraction::clickBelowTheEntriesKeepsTheSwatchesWorking() {
+    Load(Path("a.png"));
+    ClickEntry(1);
+    const QRect last = form_->ColourList->visualRect(form_->ColourItems->index(2));
+    QTest::mouseClick(form_->ColourList->viewport(), Qt::LeftButton, {}, last.center() + QPoint(0, 40));
+    QCOMPARE(form_->ColourList->ItemIndex(), 1);
+    QTest::mouseClick(form_->Panel13, Qt::LeftButton);
+    QCOMPARE(form_->ColourItems->index(1).data().toString(), QStringLiteral("FFFFFF - 10"));
+    QCOMPARE(form_->Panel19->Caption(), QStringLiteral("10"));
 }
 
 // The codes the pane held are gone: a selection of them must not outlive the refresh in part.
