@@ -265,7 +265,8 @@ void TestPictureDialog::opensWideEnoughForEveryColumn() {
             const bool whole = !header->isSectionHidden(column) && left >= 0 &&
                                left + header->sectionSize(column) <= tree->viewport()->width() &&
                                header->sectionSize(column) >= header->sectionSizeHint(column) &&
-                               header->sectionSize(column) >= static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column);
+                               header->sectionSize(column) >=
+                                   static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column);
             if (!whole) cut.append(title);
         }
         QTest::keyClick(modal, Qt::Key_Escape);
