@@ -39,24 +39,22 @@ QMetaMethod HandlerNamed(const QMetaObject& handlers, const QString& name) {
 }
 }  // namespace
 
-QList<EventBinding> ResolveEventBindings(QObject* form, const QMetaObject& handlers) {
+EventBindings ResolveEventBindings(QObject* form, const QMetaObject& handlers) {
     QList<QObject*> objects{form};
     objects.append(form->findChildren<QObject*>());
-    QList<EventBinding> bindings;
+    EventBindings bindings;
     QStringList faults;
     const QString owner = QString::fromLatin1(handlers.className());
     for (QObject* object : objects) {
-        const QString name = object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
-                                                            : object->objectName();
+        const QString kind = QString::fromLatin1(object->metaObject()->className());
+        const QString name = object->objectName().isEmpty() ? kind : object->objectName();
         for (const QByteArray& property : object->dynamicPropertyNames()) {
             // Binding properties are "On" and an event's name.
             if (!property.startsWith("On") || property.size() < 3 || !QChar::isUpper(property.at(2))) continue;
             const QString handler = object->property(property).toString();
             const bool create = property == kOnCreate;
             if (property != kOnClick && !(create && object == form)) {
-                faults.append(QStringLiteral("%1: %2 binds no event of a %3")
-                                  .arg(name, QString::fromLatin1(property),
-                                       QString::fromLatin1(object->metaObject()->className())));
+                faults.append(QStringLiteral("%1: %2 binds no event of a %3").arg(name, QString::fromLatin1(property), kind));
                 continue;
             }
             const QMetaMethod method = HandlerNamed(handlers, handler);
@@ -66,10 +64,11 @@ QList<EventBinding> ResolveEventBindings(QObject* form, const QMetaObject& handl
                                   .arg(name, QString::fromLatin1(property), handler, owner));
             else if (!create && connect == nullptr)
                 faults.append(QStringLiteral("%1: %2 on a %3, which has no click to bind")
-                                  .arg(name, QString::fromLatin1(property),
-                                       QString::fromLatin1(object->metaObject()->className())));
+                                  .arg(name, QString::fromLatin1(property), kind));
+            else if (create)
+                bindings.on_create = method;
             else
-                bindings.append({object, method, connect});
+                bindings.clicks.append({object, method, connect});
         }
     }
     if (!faults.isEmpty())

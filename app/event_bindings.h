@@ -20,17 +20,23 @@ public:
     using std::logic_error::logic_error;
 };
 
-// One control's event, resolved to the handler that it runs.
+// One control's click, resolved to the handler that it runs.
 struct EventBinding {
     QObject* source;
     QMetaMethod handler;  // a slot of the window's own class taking the sender
-    // Connects `source`'s event to `run` for as long as `context` lives.
+    // Connects `source`'s click to `run` for as long as `context` lives.
     QMetaObject::Connection (*connect)(QObject* source, QObject* context, std::function<void()> run);
 };
 
-// The form's bindings: every OnClick under `form` and, with a null `connect`, its
-// OnCreate. Throws LayoutFault naming each name that is no handler in `handlers`, each
-// control whose kind has no click to bind, and each binding property of another event.
-QList<EventBinding> ResolveEventBindings(QObject* form, const QMetaObject& handlers);
+// Every binding of a form.
+struct EventBindings {
+    QMetaMethod on_create;  // invalid when the form binds none
+    QList<EventBinding> clicks;
+};
+
+// The form's OnCreate and every OnClick under it. Throws LayoutFault naming each name
+// that is no handler in `handlers`, each control whose kind has no click to bind, and
+// each binding property of another event.
+EventBindings ResolveEventBindings(QObject* form, const QMetaObject& handlers);
 
 }  // namespace vantile

@@ -74,22 +74,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     SetClientSize();
     ColourList->setFocus();
 
-    QList<vantile::EventBinding> bindings;
+    vantile::EventBindings bindings;
     try {
         bindings = vantile::ResolveEventBindings(this, staticMetaObject);
     } catch (const vantile::LayoutFault&) {
         Form1 = nullptr;  // no window will be left to refer to
         throw;
     }
+    for (const vantile::EventBinding& click : bindings.clicks)
+        click.connect(click.source, this, [this, click] { RunHandler(click.handler, click.source); });
     // The create handler runs once every event is bound.
-    QMetaMethod on_create;
-    for (const vantile::EventBinding& binding : bindings) {
-        if (binding.connect == nullptr)
-            on_create = binding.handler;
-        else
-            binding.connect(binding.source, this, [this, binding] { RunHandler(binding.handler, binding.source); });
-    }
-    if (on_create.isValid()) RunHandler(on_create, this);
+    if (bindings.on_create.isValid()) RunHandler(bindings.on_create, this);
 }
 
 TForm1::~TForm1() {

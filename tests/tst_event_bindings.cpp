@@ -13,13 +13,13 @@
 #include "window_script.h"
 
 namespace {
-// "control: handler" for each binding, the create binding as "TForm1 created: handler".
-QStringList Described(const QList<vantile::EventBinding>& bindings) {
+// "control: handler" for each click, and "created: handler" for the create binding.
+QStringList Described(const vantile::EventBindings& bindings) {
     QStringList described;
-    for (const vantile::EventBinding& binding : bindings)
-        described.append(QStringLiteral("%1%2: %3")
-                             .arg(binding.source->objectName(), binding.connect ? "" : " created",
-                                  QString::fromLatin1(binding.handler.name())));
+    if (bindings.on_create.isValid())
+        described.append(QStringLiteral("created: ") + QString::fromLatin1(bindings.on_create.name()));
+    for (const vantile::EventBinding& click : bindings.clicks)
+        described.append(click.source->objectName() + ": " + QString::fromLatin1(click.handler.name()));
     described.sort();
     return described;
 }
@@ -51,7 +51,7 @@ void TestEventBindings::cleanup() { form_.reset(); }
 void TestEventBindings::layoutBindsExactlyTheseHandlers() {
     QStringList expected{"Button2: Button2Click",       "Button3: Button3Click",     "ColourList: ColourListClick",
                          "Exit1: Exit1Click",           "LoadPNG1: Button1Click",    "PngSpeedButton1: Button1Click",
-                         "TForm1 created: FormCreate"};
+                         "created: FormCreate"};
     for (int k = 3; k <= 18; ++k) expected.append(QStringLiteral("Panel%1: Panel2Click").arg(k));
     expected.sort();
     QCOMPARE(Described(vantile::ResolveEventBindings(form_.get(), TForm1::staticMetaObject)), expected);
