@@ -54,7 +54,8 @@ EventBindings ResolveEventBindings(QObject* form, const QMetaObject& handlers) {
             const QString handler = object->property(property).toString();
             const bool create = property == kOnCreate;
             if (property != kOnClick && !(create && object == form)) {
-                faults.append(QStringLiteral("%1: %2 binds no event of a %3").arg(name, QString::fromLatin1(property), kind));
+                faults.append(
+                    QStringLiteral("%1: %2 binds no event of a %3").arg(name, QString::fromLatin1(property), kind));
                 continue;
             }
             const QMetaMethod method = HandlerNamed(handlers, handler);
