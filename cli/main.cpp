@@ -38,7 +38,13 @@ int Run(const cli::Options& options) {
     const Picture source = options.file == "-" ? LoadSourcePictureFromMemory(ReadStandardInput())
                                                : LoadSourcePicture(options.file);
     ColourMap map;
-    CollectColours(source, map);
+    // With nothing re-mapped and no list asked for, the collect gives the codes too.
+    const bool codes_only = options.remaps.empty() && !options.colours;
+    std::optional<std::vector<LineCode>> codes;
+    if (codes_only)
+        codes = CollectAndEncodeLines(source, map);
+    else
+        CollectColours(source, map);
     for (const cli::Remap& remap : options.remaps) {
         const int position = map.PositionOf(remap.colour);
         if (position < 0) return UsageFailure("no colour entry " + remap.hex + " in this picture");
@@ -48,7 +54,7 @@ int Run(const cli::Options& options) {
         Write(stdout, cli::ColoursText(map));
         return 0;
     }
-    const auto codes = EncodeLines(MapPicture(source, map));
+    if (!codes_only) codes = EncodeMappedLines(source, map);
     if (codes) Write(stdout, cli::FormatLines(*codes, options.format));
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "colour_map.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace vantile {
@@ -8,16 +11,43 @@ namespace {
 
 constexpr std::uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
 constexpr int kInitialBits = 6;
+// A 24-bit colour has this many values: no table needs more than twice as many slots.
+constexpr std::size_t kMostColours = std::size_t{1} << 24;
 // A large table misses the cache on nearly every lookup; asking for the slot
 // this many colours ahead lets those misses overlap.
 constexpr std::size_t kPrefetchDistance = 16;
 
 }  // namespace
 
+ColourMap::ColourMap(const ColourMap& other) { *this = other; }
+
+ColourMap& ColourMap::operator=(const ColourMap& other) {
+    if (this == &other) return *this;
+    Clear();
+    entries_ = other.entries_;
+    if (other.slot_count_ > 0) {
+        slots_.reset(static_cast<std::uint32_t*>(std::malloc(other.slot_count_ * sizeof(std::uint32_t))));
+        if (!slots_) throw std::bad_alloc();
+        std::memcpy(slots_.get(), other.slots_.get(), other.slot_count_ * sizeof(std::uint32_t));
+        slot_count_ = other.slot_count_;
+        shift_ = other.shift_;
+    }
+    return *this;
+}
+
 void ColourMap::Clear() {
-    entries_.clear();
-    std::vector<std::uint32_t>().swap(slots_);
+    std::vector<std::uint32_t>().swap(entries_);
+    slots_.reset();
+    slot_count_ = 0;
     shift_ = 64;
+}
+
+void ColourMap::Reserve(std::size_t colours) {
+    colours = std::min(colours, kMostColours);
+    int bits = kInitialBits;
+    while ((std::size_t{1} << bits) < 2 * colours) ++bits;
+    if ((std::size_t{1} << bits) > slot_count_) Rehash(bits);
+    entries_.reserve(colours);
 }
 
 std::string ColourMap::EntryText(int position) const {
@@ -37,11 +67,11 @@ std::size_t ColourMap::HomeSlot(TColor colour) const {
 }
 
 void ColourMap::Prefetch(TColor colour) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[HomeSlot(colour & kColourMask)]);
+    if (slot_count_ > 0) __builtin_prefetch(&slots_[HomeSlot(colour & kColourMask)]);
 }
 
 std::size_t ColourMap::FindSlot(TColor colour) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slot_count_ - 1;
     std::size_t slot = HomeSlot(colour);
     const std::uint32_t key = kOccupied | colour;
     while (slots_[slot] != 0 && (slots_[slot] & (kOccupied | kColourMask)) != key)
@@ -49,32 +79,59 @@ std::size_t ColourMap::FindSlot(TColor colour) const {
     return slot;
 }
 
-void ColourMap::Grow() {
-    const int bits = slots_.empty() ? kInitialBits : 64 - shift_ + 1;
-    std::vector<std::uint32_t> old;
+void ColourMap::Rehash(int bits) {
+    const std::size_t count = std::size_t{1} << bits;
+    std::unique_ptr<std::uint32_t[], FreeSlots> old(
+        static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
+    if (!old) throw std::bad_alloc();
     old.swap(slots_);
-    slots_.assign(std::size_t{1} << bits, 0);
+    const std::size_t old_count = slot_count_;
+    slot_count_ = count;
     shift_ = 64 - bits;
-    for (const std::uint32_t s : old)
-        if (s != 0) slots_[FindSlot(s & kColourMask)] = s;
+    for (std::size_t i = 0; i < old_count; ++i)
+        if (old[i] != 0) slots_[FindSlot(old[i] & kColourMask)] = old[i];
 }
 
-void ColourMap::AddColour(TColor colour) {
+int ColourMap::FindOrAdd(TColor colour) {
     colour &= kColourMask;
+    std::size_t slot = 0;
+    if (slot_count_ > 0) {
+        slot = FindSlot(colour);
+        if (slots_[slot] != 0) return static_cast<int>((slots_[slot] >> 24) & 15);
+    }
     // Keep the load factor at or below one half so probe runs stay short.
-    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-    const std::size_t slot = FindSlot(colour);
-    if (slots_[slot] != 0) return;
+    if ((entries_.size() + 1) * 2 > slot_count_) {
+        Rehash(slot_count_ == 0 ? kInitialBits : 64 - shift_ + 1);
+        slot = FindSlot(colour);
+    }
     const int index = Count() < kMatchedEntries ? NearestPaletteIndex(colour) : kOverflowIndex;
     const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
     entries_.push_back(packed);
     slots_[slot] = kOccupied | packed;
+    return index;
 }
+
+void ColourMap::AddColour(TColor colour) { FindOrAdd(colour); }
 
 void ColourMap::AddColours(std::span<const TColor> colours) {
     for (std::size_t i = 0; i < colours.size(); ++i) {
         if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
-        AddColour(colours[i]);
+        FindOrAdd(colours[i]);
+    }
+}
+
+void ColourMap::AddColours(std::span<const TColor> colours, std::span<std::int8_t> indexes) {
+    // Pictures are mostly runs of one colour, so a repeat reuses the last answer.
+    TColor last = 0;
+    std::int8_t last_index = 0;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const TColor colour = colours[i] & kColourMask;
+        if (i == 0 || colour != last) {
+            if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
+            last = colour;
+            last_index = static_cast<std::int8_t>(FindOrAdd(colour));
+        }
+        indexes[i] = last_index;
     }
 }
 
@@ -106,7 +163,7 @@ void ColourMap::ScanLookup::MappedIndexes(std::span<const TColor> colours, std::
 }
 
 int ColourMap::MappedIndex(TColor colour) const {
-    if (slots_.empty()) return -1;
+    if (slot_count_ == 0) return -1;
     const std::uint32_t s = slots_[FindSlot(colour & kColourMask)];
     return s == 0 ? -1 : static_cast<int>((s >> 24) & 15);
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +17,12 @@ namespace vantile {
 // adding and finding a colour cost the same with a million entries as with ten.
 class ColourMap {
 public:
+    ColourMap() = default;
+    ColourMap(const ColourMap& other);
+    ColourMap& operator=(const ColourMap& other);
+    ColourMap(ColourMap&&) noexcept = default;
+    ColourMap& operator=(ColourMap&&) noexcept = default;
+
     // The first this many distinct colours start at their nearest palette index.
     static constexpr int kMatchedEntries = 15;
     // Every later distinct colour starts at this index.
@@ -27,6 +35,12 @@ public:
 
     // Removes every entry.
     void Clear();
+    // Makes room for `colours` distinct colours at once (at most 2^24 count), so
+    // adding that many never rebuilds the table; pages no colour lands on cost nothing.
+    void Reserve(std::size_t colours);
+    // Slots of the lookup table: the least power of two, 64 at least, that keeps it
+    // at most half full.
+    std::size_t SlotCount() const { return slot_count_; }
     // The number of entries.
     int Count() const { return static_cast<int>(entries_.size()); }
     // "BBGGRR - i": six upper-case hex digits of the colour, " - ", the index in decimal.
@@ -40,6 +54,9 @@ public:
     void AddColour(TColor colour);
     // AddColour for each colour in turn; faster than one call per colour.
     void AddColours(std::span<const TColor> colours);
+    // The same, writing into `indexes` (as many as `colours`) each colour's index
+    // once it is added: MappedIndex of it, for as long as nothing is re-mapped.
+    void AddColours(std::span<const TColor> colours, std::span<std::int8_t> indexes);
     // The index of the colour's entry, or -1 when it has none.
     int MappedIndex(TColor colour) const;
     // The palette colour and index of the entry at `position`.
@@ -68,16 +85,25 @@ private:
     static constexpr std::uint32_t kColourMask = 0x00FFFFFF;
     static constexpr std::uint32_t kOccupied = 0x80000000u;
 
+    struct FreeSlots {
+        void operator()(std::uint32_t* table) const { std::free(table); }
+    };
+
     std::size_t HomeSlot(TColor colour) const;
     std::size_t FindSlot(TColor colour) const;
     void Prefetch(TColor colour) const;
-    void Grow();
+    // The palette index of the colour's entry, added first if it has none.
+    int FindOrAdd(TColor colour);
+    // Rebuilds the table with 2^bits slots.
+    void Rehash(int bits);
 
     // colour | index << 24, in entry order.
     std::vector<std::uint32_t> entries_;
     // 0 for an empty slot, else kOccupied | index << 24 | colour: the index lives
     // in the slot too, so MappedIndex reads one cache line of a compact table.
-    std::vector<std::uint32_t> slots_;
+    // From calloc, whose large blocks are fresh zero pages, touched only where used.
+    std::unique_ptr<std::uint32_t[], FreeSlots> slots_;
+    std::size_t slot_count_ = 0;
     int shift_ = 64;
 };
 

@@ -23,10 +23,27 @@ std::size_t GatherColours(const Picture& picture, int first, int count, int colu
     return n;
 }
 
+// The code of each of `rows` rows from their 16 palette indexes each (-1: none, read as 0).
+void PackCodes(const std::int8_t* indexes, int rows, std::vector<LineCode>& out) {
+    for (int r = 0; r < rows; ++r, indexes += kLineColumns) {
+        std::uint64_t v = 0;
+        for (int c = 0; c < kLineColumns; ++c)
+            v = v << 4 | static_cast<std::uint64_t>(indexes[c] < 0 ? 0 : indexes[c]);
+        out.push_back(static_cast<LineCode>(v));
+    }
+}
+
+// The most distinct colours a picture can hold in its used columns.
+std::size_t MostColours(const Picture& picture) {
+    return static_cast<std::size_t>(UsedColumns(picture)) * static_cast<std::size_t>(picture.Height());
+}
+
 }  // namespace
 
 void CollectColours(const Picture& source, ColourMap& map) {
     map.Clear();
+    // Sized once: a picture of distinct colours never rebuilds the table.
+    map.Reserve(MostColours(source));
     const int columns = UsedColumns(source);
     ColourBlock colours;
     for (int first = 0; first < source.Height(); first += kBlockRows) {
@@ -43,7 +60,7 @@ PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map) {
 
 Picture MapPicture(const Picture& source, const ColourMap& map) {
     // Columns 0..15 are all overwritten, so only a wider picture needs its pixels copied.
-    Picture mapped = source.Width() > kLineColumns ? source : Picture(source.Width(), source.Height());
+    Picture mapped = source.Width() > kLineColumns ? source : Picture(source.Width(), source.Height(), Picture::Unfilled{});
     mapped.Transparent = source.Transparent;
     mapped.TransparentColor = source.TransparentColor;
     static constexpr auto kPaletteTriples = [] {
@@ -87,6 +104,42 @@ std::optional<std::vector<LineCode>> EncodeLines(const Picture& picture) {
         for (int c = kLineColumns - 1; c >= 0; --c)
             v += static_cast<std::uint64_t>(PixelNibble(kLineColumns - 1 - c, row[c]));
         lines.push_back(static_cast<LineCode>(v));
+    }
+    return lines;
+}
+
+std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, const ColourMap& map) {
+    if (source.Width() < kLineColumns) return std::nullopt;
+    std::vector<LineCode> lines;
+    lines.reserve(static_cast<std::size_t>(source.Height()));
+    ColourBlock colours;
+    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
+    ColourMap::ScanLookup lookup(map);
+    for (int first = 0; first < source.Height(); first += kBlockRows) {
+        const int count = std::min(kBlockRows, source.Height() - first);
+        const std::size_t n = GatherColours(source, first, count, kLineColumns, colours);
+        lookup.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
+        PackCodes(indexes.data(), count, lines);
+    }
+    return lines;
+}
+
+std::optional<std::vector<LineCode>> CollectAndEncodeLines(const Picture& source, ColourMap& map) {
+    map.Clear();
+    map.Reserve(MostColours(source));
+    const int columns = UsedColumns(source);
+    std::optional<std::vector<LineCode>> lines;
+    if (columns == kLineColumns) {
+        lines.emplace();
+        lines->reserve(static_cast<std::size_t>(source.Height()));
+    }
+    ColourBlock colours;
+    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
+    for (int first = 0; first < source.Height(); first += kBlockRows) {
+        const int count = std::min(kBlockRows, source.Height() - first);
+        const std::size_t n = GatherColours(source, first, count, columns, colours);
+        map.AddColours(std::span(colours.data(), n), std::span(indexes.data(), n));
+        if (lines) PackCodes(indexes.data(), count, *lines);
     }
     return lines;
 }

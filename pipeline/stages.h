@@ -32,4 +32,12 @@ std::int64_t PixelNibble(int shift, PixelTriple pixel);
 // One code per row, top row first; no result at all for a picture narrower than 16.
 std::optional<std::vector<LineCode>> EncodeLines(const Picture& picture);
 
+// EncodeLines(MapPicture(source, map)) in one pass, with no mapped picture made.
+std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, const ColourMap& map);
+
+// CollectColours(source, map), then EncodeMappedLines(source, map), in one pass:
+// until something is re-mapped, a pixel's index is the one its colour's entry
+// had when the pixel was collected.
+std::optional<std::vector<LineCode>> CollectAndEncodeLines(const Picture& source, ColourMap& map);
+
 }  // namespace vantile
