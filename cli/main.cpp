@@ -38,11 +38,11 @@ int Run(const cli::Options& options) {
     const Picture source = options.file == "-" ? LoadSourcePictureFromMemory(ReadStandardInput())
                                                : LoadSourcePicture(options.file);
     ColourMap map;
-    // With nothing re-mapped and no list asked for, the collect gives the codes too.
+    // With nothing re-mapped and no list asked for, the codes need no list.
     const bool codes_only = options.remaps.empty() && !options.colours;
     std::optional<std::vector<LineCode>> codes;
     if (codes_only)
-        codes = CollectAndEncodeLines(source, map);
+        codes = EncodeCollectedLines(source);
     else
         CollectColours(source, map);
     for (const cli::Remap& remap : options.remaps) {

@@ -120,21 +120,6 @@ void ColourMap::AddColours(std::span<const TColor> colours) {
     }
 }
 
-void ColourMap::AddColours(std::span<const TColor> colours, std::span<std::int8_t> indexes) {
-    // Pictures are mostly runs of one colour, so a repeat reuses the last answer.
-    TColor last = 0;
-    std::int8_t last_index = 0;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const TColor colour = colours[i] & kColourMask;
-        if (i == 0 || colour != last) {
-            if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
-            last = colour;
-            last_index = static_cast<std::int8_t>(FindOrAdd(colour));
-        }
-        indexes[i] = last_index;
-    }
-}
-
 void ColourMap::ScanLookup::MappedIndexes(std::span<const TColor> colours, std::span<std::int8_t> out) {
     const std::vector<std::uint32_t>& entries = map_.entries_;
     // Pictures are mostly runs of one colour, so a repeat reuses the last answer.

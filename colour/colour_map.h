@@ -54,9 +54,6 @@ public:
     void AddColour(TColor colour);
     // AddColour for each colour in turn; faster than one call per colour.
     void AddColours(std::span<const TColor> colours);
-    // The same, writing into `indexes` (as many as `colours`) each colour's index
-    // once it is added: MappedIndex of it, for as long as nothing is re-mapped.
-    void AddColours(std::span<const TColor> colours, std::span<std::int8_t> indexes);
     // The index of the colour's entry, or -1 when it has none.
     int MappedIndex(TColor colour) const;
     // The palette colour and index of the entry at `position`.

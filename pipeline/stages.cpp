@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "scan_indexes.h"
+
 namespace vantile {
 
 namespace {
@@ -124,22 +126,26 @@ std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, co
     return lines;
 }
 
-std::optional<std::vector<LineCode>> CollectAndEncodeLines(const Picture& source, ColourMap& map) {
-    map.Clear();
-    map.Reserve(MostColours(source));
-    const int columns = UsedColumns(source);
-    std::optional<std::vector<LineCode>> lines;
-    if (columns == kLineColumns) {
-        lines.emplace();
-        lines->reserve(static_cast<std::size_t>(source.Height()));
-    }
-    ColourBlock colours;
-    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
-    for (int first = 0; first < source.Height(); first += kBlockRows) {
-        const int count = std::min(kBlockRows, source.Height() - first);
-        const std::size_t n = GatherColours(source, first, count, columns, colours);
-        map.AddColours(std::span(colours.data(), n), std::span(indexes.data(), n));
-        if (lines) PackCodes(indexes.data(), count, *lines);
+std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source) {
+    if (source.Width() < kLineColumns) return std::nullopt;
+    std::vector<LineCode> lines;
+    lines.reserve(static_cast<std::size_t>(source.Height()));
+    ScanIndexes indexes;
+    // Pictures are mostly runs of one colour, so a repeat reuses the last answer.
+    TColor last = 0xFFFFFFFF;  // no 24-bit colour: the first pixel is always looked up
+    std::uint64_t last_index = 0;
+    for (int r = 0; r < source.Height(); ++r) {
+        const PixelTriple* row = source.ScanLine(r);
+        std::uint64_t v = 0;
+        for (int c = 0; c < kLineColumns; ++c) {
+            const TColor colour = ColourOf(row[c]);
+            if (colour != last) {
+                last = colour;
+                last_index = static_cast<std::uint64_t>(indexes.Add(colour));
+            }
+            v = v << 4 | last_index;
+        }
+        lines.push_back(static_cast<LineCode>(v));
     }
     return lines;
 }
