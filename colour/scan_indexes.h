@@ -39,16 +39,20 @@ private:
 
     int AddNew(TColor colour);
     int FoundIndex(TColor colour) const {
-        // At most 15 candidates, compared all at once; unused ones hold no 24-bit colour.
-        unsigned match = 0;
-        for (int k = 0; k < kFirstSlots; ++k) match |= static_cast<unsigned>(first_[k] == colour) << k;
-        return match == 0 ? ColourMap::kOverflowIndex : first_index_[__builtin_ctz(match)];
+        // All 16 candidates compared at once (unused ones hold no 24-bit colour); at
+        // most one matches, so or-ing the matching lanes' index + 1 gives its index.
+        Quad hit{};
+        for (int q = 0; q < kQuads; ++q) hit |= (first_[q] == colour) & first_index_[q];
+        const std::uint32_t found = hit[0] | hit[1] | hit[2] | hit[3];
+        return found == 0 ? ColourMap::kOverflowIndex : static_cast<int>(found - 1);
     }
 
-    static constexpr int kFirstSlots = 16;
+    // Four lanes, one vector register on most processors.
+    using Quad = std::uint32_t __attribute__((vector_size(4 * sizeof(std::uint32_t))));
+    static constexpr int kQuads = 4;
     std::unique_ptr<std::uint64_t[], FreeWords> seen_;
-    std::array<TColor, kFirstSlots> first_;
-    std::array<std::int8_t, kFirstSlots> first_index_{};
+    std::array<Quad, kQuads> first_;
+    std::array<Quad, kQuads> first_index_{};  // index + 1 of each first colour, 0 where none
     int count_ = 0;  // distinct colours met, counted up to kMatchedEntries
 };
 
