@@ -90,6 +90,43 @@ TEST(ColourMap, RefusesIndexOutsidePalette) {
     EXPECT_EQ(map.EntryText(0), "000000 - 15");
 }
 
+// Reserve(n) sizes the table once: n colours keep it at most half full, so adding
+// them never rebuilds it; the next one does.
+TEST(ColourMap, ReservedTableHoldsThatManyColours) {
+    struct Case {
+        std::size_t reserved;
+        std::size_t slots;  // the least power of two >= 2 * reserved, 64 at least
+    };
+    for (const Case c : {Case{0, 64}, Case{1, 64}, Case{32, 64}, Case{33, 128}, Case{1000, 2048},
+                         Case{16 * 65535, std::size_t{1} << 21}}) {
+        ColourMap map;
+        map.Reserve(c.reserved);
+        ASSERT_EQ(map.SlotCount(), c.slots) << c.reserved;
+        if (c.reserved > 1000) continue;
+        for (std::size_t i = 0; i < c.reserved; ++i) map.AddColour(static_cast<TColor>(i * 77));
+        for (std::size_t i = 0; i < c.reserved; ++i) map.AddColour(static_cast<TColor>(i * 77));  // found
+        EXPECT_EQ(map.SlotCount(), c.slots) << c.reserved;
+        map.AddColour(0xFFFFFF);
+        EXPECT_EQ(map.SlotCount(), 2 * c.reserved + 2 > c.slots ? 2 * c.slots : c.slots) << c.reserved;
+        EXPECT_EQ(map.MappedIndex(0xFFFFFF), c.reserved < 15 ? 0 : 15);
+        EXPECT_EQ(map.Count(), static_cast<int>(c.reserved) + 1);
+    }
+}
+
+// Copies share nothing: re-mapping one leaves the other as it was.
+TEST(ColourMap, CopiesAreIndependent) {
+    ColourMap map = CollectReversedPalette();
+    ColourMap copy = map;
+    copy.RemapEntry(15, 3);
+    EXPECT_EQ(map.MappedIndex(0xFFFFFF), 15);
+    EXPECT_EQ(copy.MappedIndex(0xFFFFFF), 3);
+    map = copy;
+    EXPECT_EQ(map.EntryText(15), "FFFFFF - 3");
+    EXPECT_EQ(map.MappedIndex(0xFFFFFF), 3);
+    map = ColourMap();
+    EXPECT_EQ(map.MappedIndex(0xFFFFFF), -1);
+}
+
 TEST(ColourMap, MillionEntriesKeepOrderAndLookups) {
     // As many distinct colours as a 16 x 65535 picture can hold, across many table growths.
     constexpr int kEntries = 16 * 65535;
