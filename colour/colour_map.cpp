@@ -25,29 +25,33 @@ ColourMap& ColourMap::operator=(const ColourMap& other) {
     if (this == &other) return *this;
     Clear();
     entries_ = other.entries_;
-    if (other.slot_count_ > 0) {
-        slots_.reset(static_cast<std::uint32_t*>(std::malloc(other.slot_count_ * sizeof(std::uint32_t))));
-        if (!slots_) throw std::bad_alloc();
-        std::memcpy(slots_.get(), other.slots_.get(), other.slot_count_ * sizeof(std::uint32_t));
-        slot_count_ = other.slot_count_;
-        shift_ = other.shift_;
-    }
+    present_ = other.present_;
+    reserved_ = other.reserved_;
     return *this;
 }
 
 void ColourMap::Clear() {
     std::vector<std::uint32_t>().swap(entries_);
+    present_.Clear();
+    reserved_ = 0;
     slots_.reset();
     slot_count_ = 0;
     shift_ = 64;
 }
 
-void ColourMap::Reserve(std::size_t colours) {
-    colours = std::min(colours, kMostColours);
+namespace {
+// The bits of the least power of two, 2^kInitialBits at least, that is twice `colours`.
+int TableBits(std::size_t colours) {
     int bits = kInitialBits;
     while ((std::size_t{1} << bits) < 2 * colours) ++bits;
-    if ((std::size_t{1} << bits) > slot_count_) Rehash(bits);
-    entries_.reserve(colours);
+    return bits;
+}
+}  // namespace
+
+void ColourMap::Reserve(std::size_t colours) {
+    reserved_ = std::max(reserved_, std::min(colours, kMostColours));
+    entries_.reserve(reserved_);
+    if (slot_count_ > 0 && (std::size_t{1} << TableBits(reserved_)) > slot_count_) Rehash(TableBits(reserved_));
 }
 
 std::string ColourMap::EntryText(int position) const {
@@ -79,7 +83,7 @@ std::size_t ColourMap::FindSlot(TColor colour) const {
     return slot;
 }
 
-void ColourMap::Rehash(int bits) {
+void ColourMap::Rehash(int bits) const {
     const std::size_t count = std::size_t{1} << bits;
     std::unique_ptr<std::uint32_t[], FreeSlots> old(
         static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
@@ -92,31 +96,28 @@ void ColourMap::Rehash(int bits) {
         if (old[i] != 0) slots_[FindSlot(old[i] & kColourMask)] = old[i];
 }
 
-int ColourMap::FindOrAdd(TColor colour) {
+void ColourMap::BuildTable() const {
+    if (slot_count_ > 0) return;
+    Rehash(TableBits(std::max(reserved_, entries_.size())));
+    for (const std::uint32_t packed : entries_) slots_[FindSlot(packed & kColourMask)] = kOccupied | packed;
+}
+
+void ColourMap::AddColour(TColor colour) {
     colour &= kColourMask;
-    std::size_t slot = 0;
-    if (slot_count_ > 0) {
-        slot = FindSlot(colour);
-        if (slots_[slot] != 0) return static_cast<int>((slots_[slot] >> 24) & 15);
-    }
-    // Keep the load factor at or below one half so probe runs stay short.
-    if ((entries_.size() + 1) * 2 > slot_count_) {
-        Rehash(slot_count_ == 0 ? kInitialBits : 64 - shift_ + 1);
-        slot = FindSlot(colour);
-    }
+    if (!present_.Insert(colour)) return;
     const int index = Count() < kMatchedEntries ? NearestPaletteIndex(colour) : kOverflowIndex;
     const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
     entries_.push_back(packed);
-    slots_[slot] = kOccupied | packed;
-    return index;
+    if (slot_count_ == 0) return;
+    // A table already built is kept in step, at most half full so probe runs stay short.
+    if (entries_.size() * 2 > slot_count_) Rehash(64 - shift_ + 1);
+    slots_[FindSlot(colour)] = kOccupied | packed;
 }
-
-void ColourMap::AddColour(TColor colour) { FindOrAdd(colour); }
 
 void ColourMap::AddColours(std::span<const TColor> colours) {
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
-        FindOrAdd(colours[i]);
+        if (i + kPrefetchDistance < colours.size()) present_.Prefetch(colours[i + kPrefetchDistance]);
+        AddColour(colours[i]);
     }
 }
 
@@ -148,7 +149,8 @@ void ColourMap::ScanLookup::MappedIndexes(std::span<const TColor> colours, std::
 }
 
 int ColourMap::MappedIndex(TColor colour) const {
-    if (slot_count_ == 0) return -1;
+    if (!present_.Contains(colour)) return -1;
+    BuildTable();
     const std::uint32_t s = slots_[FindSlot(colour & kColourMask)];
     return s == 0 ? -1 : static_cast<int>((s >> 24) & 15);
 }
@@ -170,7 +172,7 @@ void ColourMap::RemapEntry(int position, int index) {
     const TColor colour = EntryColour(position);
     const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
     entries_[position] = packed;
-    slots_[FindSlot(colour)] = kOccupied | packed;
+    if (slot_count_ > 0) slots_[FindSlot(colour)] = kOccupied | packed;
 }
 
 }  // namespace vantile

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "colour_set.h"
 #include "palette.h"
 
 namespace vantile {
 
 // Entries keep the order in which their colours were first added; a colour has
-// at most one entry. Lookups by colour go through an open-addressing table, so
-// adding and finding a colour cost the same with a million entries as with ten.
+// at most one entry. Whether a colour has one is a bit in a set of all 24-bit
+// colours, so collecting never looks anything up; lookups by colour go through an
+// open-addressing table built at the first lookup, so finding a colour costs the
+// same with a million entries as with ten.
 class ColourMap {
 public:
     ColourMap() = default;
@@ -38,8 +41,8 @@ public:
     // Makes room for `colours` distinct colours at once (at most 2^24 count), so
     // adding that many never rebuilds the table; pages no colour lands on cost nothing.
     void Reserve(std::size_t colours);
-    // Slots of the lookup table: the least power of two, 64 at least, that keeps it
-    // at most half full.
+    // Slots of the lookup table, 0 before the first lookup: the least power of two,
+    // 64 at least, that keeps it at most half full of the reserved or present colours.
     std::size_t SlotCount() const { return slot_count_; }
     // The number of entries.
     int Count() const { return static_cast<int>(entries_.size()); }
@@ -52,7 +55,7 @@ public:
     // Appends an entry for `colour` unless it has one: nearest index for the
     // first 15 entries, index 15 from then on.
     void AddColour(TColor colour);
-    // AddColour for each colour in turn; faster than one call per colour.
+    // AddColour for each colour in turn.
     void AddColours(std::span<const TColor> colours);
     // The index of the colour's entry, or -1 when it has none.
     int MappedIndex(TColor colour) const;
@@ -89,19 +92,22 @@ private:
     std::size_t HomeSlot(TColor colour) const;
     std::size_t FindSlot(TColor colour) const;
     void Prefetch(TColor colour) const;
-    // The palette index of the colour's entry, added first if it has none.
-    int FindOrAdd(TColor colour);
+    // Builds the table from the entries unless it is built.
+    void BuildTable() const;
     // Rebuilds the table with 2^bits slots.
-    void Rehash(int bits);
+    void Rehash(int bits) const;
 
     // colour | index << 24, in entry order.
     std::vector<std::uint32_t> entries_;
+    // The colours that have an entry.
+    ColourSet present_;
+    std::size_t reserved_ = 0;
     // 0 for an empty slot, else kOccupied | index << 24 | colour: the index lives
     // in the slot too, so MappedIndex reads one cache line of a compact table.
     // From calloc, whose large blocks are fresh zero pages, touched only where used.
-    std::unique_ptr<std::uint32_t[], FreeSlots> slots_;
-    std::size_t slot_count_ = 0;
-    int shift_ = 64;
+    mutable std::unique_ptr<std::uint32_t[], FreeSlots> slots_;
+    mutable std::size_t slot_count_ = 0;
+    mutable int shift_ = 64;
 };
 
 }  // namespace vantile

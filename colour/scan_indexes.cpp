@@ -5,13 +5,10 @@
 namespace vantile {
 
 namespace {
-constexpr std::size_t kColourWords = (std::size_t{1} << 24) / 64;
 constexpr TColor kNoColour = 0xFFFFFFFF;
 }  // namespace
 
-ScanIndexes::ScanIndexes()
-    : seen_(static_cast<std::uint64_t*>(std::calloc(kColourWords, sizeof(std::uint64_t)))) {
-    if (!seen_) throw std::bad_alloc();
+ScanIndexes::ScanIndexes() {
     for (Quad& quad : first_) quad = Quad{} + kNoColour;
 }
 

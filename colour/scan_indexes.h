@@ -3,10 +3,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "colour_map.h"
+#include "colour_set.h"
 
 namespace vantile {
 
@@ -23,20 +22,10 @@ public:
     // The index of the colour's entry once it has been added.
     int Add(TColor colour) {
         colour &= 0x00FFFFFF;
-        std::uint64_t& word = seen_[colour >> 6];
-        const std::uint64_t bit = std::uint64_t{1} << (colour & 63);
-        if ((word & bit) == 0) {
-            word |= bit;
-            return AddNew(colour);
-        }
-        return FoundIndex(colour);
+        return seen_.Insert(colour) ? AddNew(colour) : FoundIndex(colour);
     }
 
 private:
-    struct FreeWords {
-        void operator()(std::uint64_t* words) const { std::free(words); }
-    };
-
     int AddNew(TColor colour);
     int FoundIndex(TColor colour) const {
         // All 16 candidates compared at once (unused ones hold no 24-bit colour); at
@@ -50,7 +39,7 @@ private:
     // Four lanes, one vector register on most processors.
     using Quad = std::uint32_t __attribute__((vector_size(4 * sizeof(std::uint32_t))));
     static constexpr int kQuads = 4;
-    std::unique_ptr<std::uint64_t[], FreeWords> seen_;
+    ColourSet seen_;
     std::array<Quad, kQuads> first_;
     std::array<Quad, kQuads> first_index_{};  // index + 1 of each first colour, 0 where none
     int count_ = 0;  // distinct colours met, counted up to kMatchedEntries

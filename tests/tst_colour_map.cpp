@@ -90,8 +90,8 @@ TEST(ColourMap, RefusesIndexOutsidePalette) {
     EXPECT_EQ(map.EntryText(0), "000000 - 15");
 }
 
-// Reserve(n) sizes the table once: n colours keep it at most half full, so adding
-// them never rebuilds it; the next one does.
+// Reserve(n) sizes the table, built at the first lookup, once: n colours keep it at
+// most half full, so adding them never rebuilds it; the next one does.
 TEST(ColourMap, ReservedTableHoldsThatManyColours) {
     struct Case {
         std::size_t reserved;
@@ -101,14 +101,18 @@ TEST(ColourMap, ReservedTableHoldsThatManyColours) {
                          Case{16 * 65535, std::size_t{1} << 21}}) {
         ColourMap map;
         map.Reserve(c.reserved);
+        const std::size_t added = c.reserved > 1000 ? 1 : std::max<std::size_t>(c.reserved, 1);
+        for (std::size_t i = 0; i < added; ++i) map.AddColour(static_cast<TColor>(i * 77));
+        EXPECT_EQ(map.SlotCount(), 0u) << c.reserved;  // no lookup yet
+        EXPECT_EQ(map.MappedIndex(0), NearestPaletteIndex(0));
         ASSERT_EQ(map.SlotCount(), c.slots) << c.reserved;
-        if (c.reserved > 1000) continue;
-        for (std::size_t i = 0; i < c.reserved; ++i) map.AddColour(static_cast<TColor>(i * 77));
-        for (std::size_t i = 0; i < c.reserved; ++i) map.AddColour(static_cast<TColor>(i * 77));  // found
+        if (added != c.reserved) continue;
+        for (std::size_t i = 0; i < added; ++i) map.AddColour(static_cast<TColor>(i * 77));  // found
         EXPECT_EQ(map.SlotCount(), c.slots) << c.reserved;
         map.AddColour(0xFFFFFF);
         EXPECT_EQ(map.SlotCount(), 2 * c.reserved + 2 > c.slots ? 2 * c.slots : c.slots) << c.reserved;
         EXPECT_EQ(map.MappedIndex(0xFFFFFF), c.reserved < 15 ? 0 : 15);
+        EXPECT_EQ(map.MappedIndex(static_cast<TColor>((added - 1) * 77)), added <= 15 ? NearestPaletteIndex(static_cast<TColor>((added - 1) * 77)) : 15);
         EXPECT_EQ(map.Count(), static_cast<int>(c.reserved) + 1);
     }
 }
