@@ -13,8 +13,10 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void PictureView::SetPicture(const Picture& picture) {
-    picture_ = picture;
+void PictureView::SetPicture(const Picture& picture) { SetPicture(Picture(picture)); }
+
+void PictureView::SetPicture(Picture&& picture) {
+    picture_ = std::move(picture);
     image_ = ToQImage(picture_);
     update();
 }

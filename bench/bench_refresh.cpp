@@ -94,9 +94,9 @@ void BM_LoadLargestPicture(benchmark::State& state) {
         w.form.Lines->clear();
         state.ResumeTiming();
         w.form.ColourList->SetItemIndex(-1);
-        const vantile::Picture source = vantile::LoadSourcePicture(path.toStdString());
-        w.form.Image1->SetPicture(source);
-        w.form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
+        w.form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
+        w.form.ColourItems->Reset(
+            [&](vantile::ColourMap& map) { vantile::CollectColours(w.form.Image1->GetPicture(), map); });
         w.form.Button2Click(nullptr);
         w.form.repaint();
     }
