@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "colour_list_model.h"
 #include "form_main.h"
@@ -79,15 +80,23 @@ void BM_PaneTakesTextWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneTakesTextWhole)->Unit(benchmark::kMillisecond);
 
-// A load of that picture from a PNG file after the chooser: decode, collect, the chain.
-void BM_LoadLargestPicture(benchmark::State& state) {
-    LoadedWindow w;
-    QTemporaryDir dir;
+// The picture as a PNG file in `dir`.
+QString SaveDistinctPng(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("distinct.png"));
     QImage image(vantile::kLineColumns, kRows, QImage::Format_RGB32);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < vantile::kLineColumns; ++c) image.setPixel(c, r, 0xFF000000u | std::uint32_t(r * 16 + c));
     image.save(path, "PNG");
+    return path;
+}
+
+// A load of that picture from a PNG file after the chooser: decode, collect, the chain,
+// the window painted. The list lays out its first batch of rows here and the rest in
+// the event loop afterwards.
+void BM_LoadLargestPicture(benchmark::State& state) {
+    LoadedWindow w;
+    QTemporaryDir dir;
+    const QString path = SaveDistinctPng(dir);
     for (auto _ : state) {
         // A new picture's codes differ from the pane's: it takes the text whole.
         state.PauseTiming();
@@ -102,6 +111,29 @@ void BM_LoadLargestPicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
+
+// The same load, then the event loop until the list has laid out every row.
+void BM_LoadLargestPictureListLaidOut(benchmark::State& state) {
+    LoadedWindow w;
+    QTemporaryDir dir;
+    const QString path = SaveDistinctPng(dir);
+    QScrollBar* rows = w.form.ColourList->verticalScrollBar();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form.Lines->clear();
+        state.ResumeTiming();
+        w.form.ColourList->SetItemIndex(-1);
+        w.form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
+        w.form.ColourItems->Reset(
+            [&](vantile::ColourMap& map) { vantile::CollectColours(w.form.Image1->GetPicture(), map); });
+        w.form.Button2Click(nullptr);
+        w.form.repaint();
+        // Scrolled by rows, the range ends where the last rows fill the view.
+        while (rows->maximum() + rows->pageStep() < w.form.ColourItems->Map().Count())
+            QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_LoadLargestPictureListLaidOut)->Unit(benchmark::kMillisecond);
 
 // The chain's parts without the pane, to see where its time goes.
 void BM_MapAndEncodeOnly(benchmark::State& state) {
