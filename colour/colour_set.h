@@ -1,4 +1,4 @@
-// A set of 24-bit colours: one bit each, from pages handed out zeroed.
+// A set of 24-bit colours: a small table while there are few, then one bit each.
 #pragma once
 
 #include <array>
@@ -10,8 +10,10 @@
 
 namespace vantile {
 
-// 2 MiB of bits, allocated on the first insert; only the pages that colours land
-// on are ever touched, so a picture of 300 colours costs a few of them.
+// The first kFewColours colours go into a table of 16 KiB; from then on every
+// colour has its bit among 2 MiB, pages handed out zeroed and touched only where
+// colours land. A picture of a few hundred colours thus touches a few pages, and
+// one of a million never searches a table.
 class ColourSet {
 public:
     ColourSet() = default;
@@ -22,12 +24,17 @@ public:
 
     // True when the colour is in the set.
     bool Contains(TColor colour) const {
-        const std::uint32_t bit = BitOf(colour);
-        return words_ && (words_[bit >> 6] >> (bit & 63) & 1) != 0;
+        colour &= kColourMask;
+        if (words_) {
+            const std::uint32_t bit = BitOf(colour);
+            return (words_[bit >> 6] >> (bit & 63) & 1) != 0;
+        }
+        return few_ && few_[FewSlot(colour)] != 0;
     }
     // Puts the colour in; true when it was not there before.
     bool Insert(TColor colour) {
-        if (!words_) Allocate();
+        colour &= kColourMask;
+        if (!words_) return InsertFew(colour);
         const std::uint32_t bit = BitOf(colour);
         std::uint64_t& word = words_[bit >> 6];
         const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
@@ -37,15 +44,22 @@ public:
     }
     // Asks for the colour's bit ahead of use: colours far apart miss the cache.
     void Prefetch(TColor colour) const {
-        if (words_) __builtin_prefetch(&words_[BitOf(colour) >> 6]);
+        if (words_) __builtin_prefetch(&words_[BitOf(colour & kColourMask) >> 6]);
     }
-    // Empties the set and gives its pages back.
-    void Clear() { words_.reset(); }
+    // Empties the set and gives its memory back.
+    void Clear();
+
+    // Colours held in the small table before the bits take over.
+    static constexpr std::size_t kFewColours = 2048;
 
 private:
-    struct FreeWords {
-        void operator()(std::uint64_t* words) const { std::free(words); }
+    template <typename T>
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
     };
+    static constexpr TColor kColourMask = 0x00FFFFFF;
+    static constexpr std::uint32_t kOccupied = 0x80000000u;
+    static constexpr int kFewBits = 12;  // slots: twice kFewColours
     static constexpr std::size_t kWords = (std::size_t{1} << 24) / 64;
 
     // Bit i of each channel at bit 3i (red), 3i + 1 (green), 3i + 2 (blue): colours
@@ -61,10 +75,20 @@ private:
     static std::uint32_t BitOf(TColor colour) {
         return kSpread[RedOf(colour)] | kSpread[GreenOf(colour)] << 1 | kSpread[BlueOf(colour)] << 2;
     }
+    // The slot that holds the colour, or the empty one where it would go.
+    std::size_t FewSlot(TColor colour) const {
+        constexpr std::size_t kMask = (std::size_t{1} << kFewBits) - 1;
+        std::size_t slot = (colour * 0x9E3779B1u) >> (32 - kFewBits);
+        while (few_[slot] != 0 && few_[slot] != (kOccupied | colour)) slot = (slot + 1) & kMask;
+        return slot;
+    }
+    bool InsertFew(TColor colour);
+    // Moves the small table's colours into the bits.
+    void MoveToBits();
 
-    void Allocate();
-
-    std::unique_ptr<std::uint64_t[], FreeWords> words_;
+    std::unique_ptr<std::uint32_t[], Free<std::uint32_t>> few_;
+    std::size_t few_count_ = 0;
+    std::unique_ptr<std::uint64_t[], Free<std::uint64_t>> words_;
 };
 
 }  // namespace vantile

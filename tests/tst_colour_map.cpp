@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "colour_map.h"
+#include "colour_set.h"
 
 using namespace vantile;
 
@@ -129,6 +130,26 @@ TEST(ColourMap, CopiesAreIndependent) {
     EXPECT_EQ(map.MappedIndex(0xFFFFFF), 3);
     map = ColourMap();
     EXPECT_EQ(map.MappedIndex(0xFFFFFF), -1);
+}
+
+// The set moves from its small table to one bit a colour at kFewColours; colours put
+// in before, at and after the move are found, and none twice.
+TEST(ColourSet, KeepsEveryColourAcrossTheMoveToBits) {
+    const auto colour = [](std::size_t i) { return static_cast<TColor>((i * 2654435761u) >> 8); };
+    for (const std::size_t n : {ColourSet::kFewColours - 1, ColourSet::kFewColours, ColourSet::kFewColours + 1}) {
+        ColourSet set;
+        EXPECT_FALSE(set.Contains(colour(0)));
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(set.Insert(colour(i))) << n << ": " << i;
+        const ColourSet copy = set;
+        for (const ColourSet* s : {static_cast<const ColourSet*>(&set), &copy}) {
+            for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(s->Contains(colour(i))) << n << ": " << i;
+            EXPECT_FALSE(s->Contains(colour(n))) << n;
+        }
+        for (std::size_t i = 0; i < n; ++i) ASSERT_FALSE(set.Insert(colour(i) | 0xFF000000u)) << n << ": " << i;
+        set.Clear();
+        EXPECT_FALSE(set.Contains(colour(1)));
+        EXPECT_TRUE(set.Insert(colour(1)));
+    }
 }
 
 TEST(ColourMap, MillionEntriesKeepOrderAndLookups) {
