@@ -1,6 +1,6 @@
 // A swatch click's refresh chain on the largest picture, against the pane taking its text.
 // Run by hand: build/bench/bench_refresh (picks the offscreen platform when none is set).
-// The chain should stay within 1.5 times BM_PaneTakesTextWhole.
+// The chain should stay within 1.5 times BM_PaneTakesTextWhole, a load within 1.15 times.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -90,6 +90,19 @@ QString SaveDistinctPng(const QTemporaryDir& dir) {
     return path;
 }
 
+// What the Load command does after the chooser, with the pane emptied first (untimed):
+// a new picture's codes differ from the pane's, so it takes the text whole.
+void LoadAfterChooser(benchmark::State& state, TForm1& form, const QString& path) {
+    state.PauseTiming();
+    form.Lines->clear();
+    state.ResumeTiming();
+    form.ColourList->SetItemIndex(-1);
+    form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
+    form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(form.Image1->GetPicture(), map); });
+    form.Button2Click(nullptr);
+    form.repaint();
+}
+
 // A load of that picture from a PNG file after the chooser: decode, collect, the chain,
 // the window painted. The list lays out its first batch of rows here and the rest in
 // the event loop afterwards.
@@ -97,18 +110,7 @@ void BM_LoadLargestPicture(benchmark::State& state) {
     LoadedWindow w;
     QTemporaryDir dir;
     const QString path = SaveDistinctPng(dir);
-    for (auto _ : state) {
-        // A new picture's codes differ from the pane's: it takes the text whole.
-        state.PauseTiming();
-        w.form.Lines->clear();
-        state.ResumeTiming();
-        w.form.ColourList->SetItemIndex(-1);
-        w.form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
-        w.form.ColourItems->Reset(
-            [&](vantile::ColourMap& map) { vantile::CollectColours(w.form.Image1->GetPicture(), map); });
-        w.form.Button2Click(nullptr);
-        w.form.repaint();
-    }
+    for (auto _ : state) LoadAfterChooser(state, w.form, path);
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
 
@@ -119,15 +121,7 @@ void BM_LoadLargestPictureListLaidOut(benchmark::State& state) {
     const QString path = SaveDistinctPng(dir);
     QScrollBar* rows = w.form.ColourList->verticalScrollBar();
     for (auto _ : state) {
-        state.PauseTiming();
-        w.form.Lines->clear();
-        state.ResumeTiming();
-        w.form.ColourList->SetItemIndex(-1);
-        w.form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
-        w.form.ColourItems->Reset(
-            [&](vantile::ColourMap& map) { vantile::CollectColours(w.form.Image1->GetPicture(), map); });
-        w.form.Button2Click(nullptr);
-        w.form.repaint();
+        LoadAfterChooser(state, w.form, path);
         // Scrolled by rows, the range ends where the last rows fill the view.
         while (rows->maximum() + rows->pageStep() < w.form.ColourItems->Map().Count())
             QCoreApplication::processEvents();

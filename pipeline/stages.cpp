@@ -35,6 +35,21 @@ void PackCodes(const std::int8_t* indexes, int rows, std::vector<LineCode>& out)
     }
 }
 
+// Runs `on_block(first, count, indexes)` over blocks of rows, `indexes` holding
+// MappedIndex of columns 0..columns-1 of rows first..first+count-1, row by row.
+template <typename OnBlock>
+void ForEachIndexBlock(const Picture& source, const ColourMap& map, int columns, OnBlock on_block) {
+    ColourBlock colours;
+    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
+    ColourMap::ScanLookup lookup(map);
+    for (int first = 0; first < source.Height(); first += kBlockRows) {
+        const int count = std::min(kBlockRows, source.Height() - first);
+        const std::size_t n = GatherColours(source, first, count, columns, colours);
+        lookup.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
+        on_block(first, count, indexes.data());
+    }
+}
+
 // The most distinct colours a picture can hold in its used columns.
 std::size_t MostColours(const Picture& picture) {
     return static_cast<std::size_t>(UsedColumns(picture)) * static_cast<std::size_t>(picture.Height());
@@ -62,7 +77,9 @@ PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map) {
 
 Picture MapPicture(const Picture& source, const ColourMap& map) {
     // Columns 0..15 are all overwritten, so only a wider picture needs its pixels copied.
-    Picture mapped = source.Width() > kLineColumns ? source : Picture(source.Width(), source.Height(), Picture::Unfilled{});
+    Picture mapped = source.Width() > kLineColumns
+                         ? source
+                         : Picture(source.Width(), source.Height(), Picture::Unfilled{});
     mapped.Transparent = source.Transparent;
     mapped.TransparentColor = source.TransparentColor;
     static constexpr auto kPaletteTriples = [] {
@@ -71,21 +88,13 @@ Picture MapPicture(const Picture& source, const ColourMap& map) {
         return t;
     }();
     const int columns = UsedColumns(source);
-    ColourBlock colours;
-    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
-    ColourMap::ScanLookup lookup(map);
-    for (int first = 0; first < source.Height(); first += kBlockRows) {
-        const int count = std::min(kBlockRows, source.Height() - first);
-        const std::size_t n = GatherColours(source, first, count, columns, colours);
-        lookup.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
-        std::size_t i = 0;
+    ForEachIndexBlock(source, map, columns, [&](int first, int count, const std::int8_t* indexes) {
         for (int r = first; r < first + count; ++r) {
             PixelTriple* out = mapped.ScanLine(r);
             // Same result as MappedPixel, with the lookups done in bulk.
-            for (int c = 0; c < columns; ++c, ++i)
-                out[c] = kPaletteTriples[indexes[i] < 0 ? 0 : indexes[i]];
+            for (int c = 0; c < columns; ++c, ++indexes) out[c] = kPaletteTriples[*indexes < 0 ? 0 : *indexes];
         }
-    }
+    });
     return mapped;
 }
 
@@ -114,15 +123,8 @@ std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, co
     if (source.Width() < kLineColumns) return std::nullopt;
     std::vector<LineCode> lines;
     lines.reserve(static_cast<std::size_t>(source.Height()));
-    ColourBlock colours;
-    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
-    ColourMap::ScanLookup lookup(map);
-    for (int first = 0; first < source.Height(); first += kBlockRows) {
-        const int count = std::min(kBlockRows, source.Height() - first);
-        const std::size_t n = GatherColours(source, first, count, kLineColumns, colours);
-        lookup.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
-        PackCodes(indexes.data(), count, lines);
-    }
+    ForEachIndexBlock(source, map, kLineColumns,
+                      [&](int, int count, const std::int8_t* indexes) { PackCodes(indexes, count, lines); });
     return lines;
 }
 
