@@ -17,7 +17,7 @@ void PictureView::SetPicture(const Picture& picture) { SetPicture(Picture(pictur
 
 void PictureView::SetPicture(Picture&& picture) {
     picture_ = std::move(picture);
-    image_ = ToQImage(picture_);
+    ToQImage(picture_, image_);
     update();
 }
 

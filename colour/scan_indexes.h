@@ -22,10 +22,19 @@ public:
     // The index of the colour's entry once it has been added.
     int Add(TColor colour) {
         colour &= 0x00FFFFFF;
-        return seen_.Insert(colour) ? AddNew(colour) : FoundIndex(colour);
+        // A colour's index never changes during a scan, so answers can be kept: a
+        // picture of a few hundred colours is then one cached lookup a pixel, with no
+        // branch that depends on where one colour's run ends.
+        std::uint32_t& cached = recent_[(colour * 0x9E3779B1u) >> (32 - kRecentBits)];
+        if ((cached & (kCached | 0x00FFFFFF)) == (kCached | colour)) return static_cast<int>(cached >> 24 & 15);
+        const int index = seen_.Insert(colour) ? AddNew(colour) : FoundIndex(colour);
+        cached = kCached | static_cast<std::uint32_t>(index) << 24 | colour;
+        return index;
     }
 
 private:
+    static constexpr int kRecentBits = 12;
+    static constexpr std::uint32_t kCached = 0x80000000u;
     int AddNew(TColor colour);
     int FoundIndex(TColor colour) const {
         // All 16 candidates compared at once (unused ones hold no 24-bit colour); at
@@ -43,6 +52,8 @@ private:
     std::array<Quad, kQuads> first_;
     std::array<Quad, kQuads> first_index_{};  // index + 1 of each first colour, 0 where none
     int count_ = 0;  // distinct colours met, counted up to kMatchedEntries
+    // kCached | index << 24 | colour of colours met lately, by a hash of the colour.
+    std::array<std::uint32_t, std::size_t{1} << kRecentBits> recent_{};
 };
 
 }  // namespace vantile

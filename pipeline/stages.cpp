@@ -133,20 +133,10 @@ std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source)
     std::vector<LineCode> lines;
     lines.reserve(static_cast<std::size_t>(source.Height()));
     ScanIndexes indexes;
-    // Pictures are mostly runs of one colour, so a repeat reuses the last answer.
-    TColor last = 0xFFFFFFFF;  // no 24-bit colour: the first pixel is always looked up
-    std::uint64_t last_index = 0;
     for (int r = 0; r < source.Height(); ++r) {
         const PixelTriple* row = source.ScanLine(r);
         std::uint64_t v = 0;
-        for (int c = 0; c < kLineColumns; ++c) {
-            const TColor colour = ColourOf(row[c]);
-            if (colour != last) {
-                last = colour;
-                last_index = static_cast<std::uint64_t>(indexes.Add(colour));
-            }
-            v = v << 4 | last_index;
-        }
+        for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
         lines.push_back(static_cast<LineCode>(v));
     }
     return lines;
