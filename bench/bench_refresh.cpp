@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 
 #include "colour_list_model.h"
 #include "form_main.h"
@@ -58,6 +57,18 @@ void BM_SwatchClickRefreshChain(benchmark::State& state) {
 }
 BENCHMARK(BM_SwatchClickRefreshChain)->Unit(benchmark::kMillisecond);
 
+// The same click with the whole window painted after it, the list included.
+void BM_SwatchClickWindowPainted(benchmark::State& state) {
+    LoadedWindow w;
+    int k = 0;
+    for (auto _ : state) {
+        w.form.Panel2Click(w.form.Swatch(k));
+        k = (k + 1) % vantile::kPaletteSize;
+        w.form.repaint();
+    }
+}
+BENCHMARK(BM_SwatchClickWindowPainted)->Unit(benchmark::kMillisecond);
+
 // The text the pane already holds: the comparison pass alone.
 void BM_SameTextIntoPaneAlone(benchmark::State& state) {
     LoadedWindow w;
@@ -104,8 +115,7 @@ void LoadAfterChooser(benchmark::State& state, TForm1& form, const QString& path
 }
 
 // A load of that picture from a PNG file after the chooser: decode, collect, the chain,
-// the window painted. The list lays out its first batch of rows here and the rest in
-// the event loop afterwards.
+// the window painted (the list lays out its rows then).
 void BM_LoadLargestPicture(benchmark::State& state) {
     LoadedWindow w;
     QTemporaryDir dir;
@@ -113,21 +123,6 @@ void BM_LoadLargestPicture(benchmark::State& state) {
     for (auto _ : state) LoadAfterChooser(state, w.form, path);
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
-
-// The same load, then the event loop until the list has laid out every row.
-void BM_LoadLargestPictureListLaidOut(benchmark::State& state) {
-    LoadedWindow w;
-    QTemporaryDir dir;
-    const QString path = SaveDistinctPng(dir);
-    QScrollBar* rows = w.form.ColourList->verticalScrollBar();
-    for (auto _ : state) {
-        LoadAfterChooser(state, w.form, path);
-        // Scrolled by rows, the range ends where the last rows fill the view.
-        while (rows->maximum() + rows->pageStep() < w.form.ColourItems->Map().Count())
-            QCoreApplication::processEvents();
-    }
-}
-BENCHMARK(BM_LoadLargestPictureListLaidOut)->Unit(benchmark::kMillisecond);
 
 // The chain's parts without the pane, to see where its time goes.
 void BM_MapAndEncodeOnly(benchmark::State& state) {
