@@ -64,7 +64,7 @@ int Run(const cli::Options& options, std::string& current) {
     const std::vector<std::string> names = ArrayNames(options);
     for (std::size_t f = 0; f < options.files.size(); ++f) {
         current = options.files[f];
-        const LoadedPicture loaded = Load(current);
+        LoadedPicture loaded = Load(current);
         ColourMap map;
         std::vector<LineCode> codes;
         // With nothing re-mapped and no colour list printed, the codes need no list.
@@ -82,6 +82,8 @@ int Run(const cli::Options& options, std::string& current) {
             }
             if (!options.colours) codes = EncodeMappedLines(loaded.picture, map).value();
         }
+        // Given back before the text is made, which is then the most memory in use.
+        loaded.picture = Picture();
         // Nothing is written before the first file has loaded.
         std::string text = f == 0 ? printer.Opening() : std::string();
         text += printer.FileText({current, names[f], loaded.png_width, loaded.png_height, map, codes});
