@@ -32,14 +32,12 @@ ColourMap& ColourMap::operator=(const ColourMap& other) {
     Clear();
     entries_ = other.entries_;
     present_ = other.present_;
-    reserved_ = other.reserved_;
     return *this;
 }
 
 void ColourMap::Clear() {
     std::vector<std::uint32_t>().swap(entries_);
     present_.Clear();
-    reserved_ = 0;
     slots_.reset();
     slot_count_ = 0;
     shift_ = 64;
@@ -57,9 +55,7 @@ int TableBits(std::size_t colours) {
 }  // namespace
 
 void ColourMap::Reserve(std::size_t colours) {
-    reserved_ = std::max(reserved_, std::min(colours, kMostColours));
-    entries_.reserve(reserved_);
-    if (slot_count_ > 0 && (std::size_t{1} << TableBits(reserved_)) > slot_count_) Rehash(TableBits(reserved_));
+    entries_.reserve(std::min(colours, kMostColours));
 }
 
 std::string ColourMap::EntryText(int position) const {
@@ -118,7 +114,8 @@ void ColourMap::Rehash(int bits) const {
 
 void ColourMap::BuildTable() const {
     if (slot_count_ > 0) return;
-    Rehash(TableBits(std::max(reserved_, entries_.size())));
+    // Built after the collect, when the entries are known: sized once, for them.
+    Rehash(TableBits(entries_.size()));
     for (const std::uint32_t packed : entries_) slots_[FindSlot(packed & kColourMask)] = kOccupied | packed;
 }
 

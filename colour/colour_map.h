@@ -38,11 +38,12 @@ public:
 
     // Removes every entry.
     void Clear();
-    // Makes room for `colours` distinct colours at once (at most 2^24 count), so
-    // adding that many never rebuilds the table; pages no colour lands on cost nothing.
+    // Makes room for `colours` entries at once (at most 2^24 count), so adding that
+    // many never moves them; pages no entry lands on cost nothing.
     void Reserve(std::size_t colours);
-    // Slots of the lookup table, 0 before the first lookup: the least power of two,
-    // 64 at least, that keeps it at most half full of the reserved or present colours.
+    // Slots of the lookup table, 0 before the first lookup, which builds it for the
+    // entries there are then: the least power of two, 64 at least, that keeps it at
+    // most half full. Later entries double it when they would fill more than half.
     std::size_t SlotCount() const { return slot_count_; }
     // The number of entries.
     int Count() const { return static_cast<int>(entries_.size()); }
@@ -104,7 +105,6 @@ private:
     std::vector<std::uint32_t> entries_;
     // The colours that have an entry.
     ColourSet present_;
-    std::size_t reserved_ = 0;
     // 0 for an empty slot, else kOccupied | index << 24 | colour: the index lives
     // in the slot too, so MappedIndex reads one cache line of a compact table.
     // From calloc, whose large blocks are fresh zero pages, touched only where used.

@@ -59,7 +59,7 @@ std::size_t MostColours(const Picture& picture) {
 
 void CollectColours(const Picture& source, ColourMap& map) {
     map.Clear();
-    // Sized once: a picture of distinct colours never rebuilds the table.
+    // Room for a colour a pixel at once: the entries of a picture of distinct colours never move.
     map.Reserve(MostColours(source));
     const int columns = UsedColumns(source);
     ColourBlock colours;

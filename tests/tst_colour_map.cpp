@@ -115,30 +115,32 @@ TEST(ColourMap, RefusesIndexOutsidePalette) {
     EXPECT_EQ(map.EntryText(0), "000000 - 15");
 }
 
-// Reserve(n) sizes the table, built at the first lookup, once: n colours keep it at
-// most half full, so adding them never rebuilds it; the next one does.
-TEST(ColourMap, ReservedTableHoldsThatManyColours) {
+// The first lookup builds the table for the entries there are, at most half full, so
+// finding them never rebuilds it; the next entry that would fill more than half does.
+TEST(ColourMap, TableIsBuiltOnceForItsEntries) {
     struct Case {
-        std::size_t reserved;
-        std::size_t slots;  // the least power of two >= 2 * reserved, 64 at least
+        std::size_t entries;
+        std::size_t slots;  // the least power of two >= 2 * entries, 64 at least
     };
-    for (const Case c : {Case{0, 64}, Case{1, 64}, Case{32, 64}, Case{33, 128}, Case{1000, 2048},
+    const auto colour = [](std::size_t i) { return static_cast<TColor>(i * 16 + 7); };
+    for (const Case c : {Case{1, 64}, Case{32, 64}, Case{33, 128}, Case{1000, 2048},
                          Case{16 * 65535, std::size_t{1} << 21}}) {
         ColourMap map;
-        map.Reserve(c.reserved);
-        const std::size_t added = c.reserved > 1000 ? 1 : std::max<std::size_t>(c.reserved, 1);
-        for (std::size_t i = 0; i < added; ++i) map.AddColour(static_cast<TColor>(i * 77));
-        EXPECT_EQ(map.SlotCount(), 0u) << c.reserved;  // no lookup yet
-        EXPECT_EQ(map.MappedIndex(0), NearestPaletteIndex(0));
-        ASSERT_EQ(map.SlotCount(), c.slots) << c.reserved;
-        if (added != c.reserved) continue;
-        for (std::size_t i = 0; i < added; ++i) map.AddColour(static_cast<TColor>(i * 77));  // found
-        EXPECT_EQ(map.SlotCount(), c.slots) << c.reserved;
+        map.Reserve(c.entries);
+        for (std::size_t i = 0; i < c.entries; ++i) map.AddColour(colour(i));
+        EXPECT_EQ(map.SlotCount(), 0u) << c.entries;  // no lookup yet
+        EXPECT_EQ(map.MappedIndex(colour(0)), NearestPaletteIndex(colour(0)));
+        ASSERT_EQ(map.SlotCount(), c.slots) << c.entries;
+        for (std::size_t i = 0; i < c.entries; i += 1 + c.entries / 100) {
+            map.AddColour(colour(i));  // found: nothing changes
+            ASSERT_EQ(map.MappedIndex(colour(i)), i < 15 ? NearestPaletteIndex(colour(i)) : 15) << i;
+        }
+        EXPECT_EQ(map.SlotCount(), c.slots) << c.entries;
         map.AddColour(0xFFFFFF);
-        EXPECT_EQ(map.SlotCount(), 2 * c.reserved + 2 > c.slots ? 2 * c.slots : c.slots) << c.reserved;
-        EXPECT_EQ(map.MappedIndex(0xFFFFFF), c.reserved < 15 ? 0 : 15);
-        EXPECT_EQ(map.MappedIndex(static_cast<TColor>((added - 1) * 77)), added <= 15 ? NearestPaletteIndex(static_cast<TColor>((added - 1) * 77)) : 15);
-        EXPECT_EQ(map.Count(), static_cast<int>(c.reserved) + 1);
+        EXPECT_EQ(map.SlotCount(), 2 * (c.entries + 1) > c.slots ? 2 * c.slots : c.slots) << c.entries;
+        EXPECT_EQ(map.MappedIndex(0xFFFFFF), c.entries < 15 ? 0 : 15);
+        EXPECT_EQ(map.MappedIndex(colour(c.entries - 1)), c.entries <= 15 ? NearestPaletteIndex(colour(c.entries - 1)) : 15);
+        EXPECT_EQ(map.Count(), static_cast<int>(c.entries) + 1);
     }
 }
 
