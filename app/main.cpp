@@ -15,9 +15,10 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/main_icon.ico")));
 
     TForm1 form;
+    // The size hints first: the frame that centring asks for depends on them.
+    vantile::ForbidDragResize(&form);
     vantile::PlaceAtDesktopCentre(&form);
     form.show();
-    vantile::ForbidDragResize(&form);
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }
