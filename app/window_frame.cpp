@@ -56,9 +56,10 @@ std::vector<std::uint32_t> Property32(xcb_connection_t* connection, xcb_window_t
 // The frame (left, top, right, bottom) that the window manager will put around the
 // still unmapped `window`, asked for as the EWMH allows; none if it does not answer.
 QMargins AskFrameExtents(QWidget* window) {
+    // The offscreen platform may offer the X11 interface too, without a connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return {};
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
     const auto id = static_cast<xcb_window_t>(window->winId());  // creates the native window, unmapped
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
