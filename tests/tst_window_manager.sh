@@ -28,7 +28,8 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL ($wm): $*"
+    echo "FAIL ($wm on :${display:-none}): $*"
+    for log in "$work"/*.log; do echo "--- $(basename "$log"):"; cat "$log"; done
     exit 1
 }
 
@@ -109,7 +110,11 @@ pixel() {
 xev -geometry 300x200+40+40 -name resizable >/dev/null 2>&1 &
 pids+=($!)
 control=$(xdotool search --sync --name '^resizable$' | head -1)
-until_true 50 read_frame "$control" || fail "the control window was not framed"
+# A window mapped while the window manager still starts up may be passed over: map it again.
+if ! until_true 20 read_frame "$control"; then
+    xdotool windowunmap --sync "$control" windowmap "$control"
+    until_true 50 read_frame "$control" || fail "the control window was not framed"
+fi
 read_geometry "$control"
 control_w=$w control_h=$h
 drag_corner "$control"
