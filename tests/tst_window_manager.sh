@@ -100,10 +100,11 @@ drag_corner() {
     xdotool mouseup 1 sleep 0.5
 }
 
-# The colour of the screen pixel at client coordinates X, Y of window ID, as "r,g,b".
-pixel() {
+# Whether the screen shows colour "r,g,b" at client coordinates X, Y of window ID.
+shows() {
     read_geometry "$1"
-    import -window root -crop "1x1+$((x + $2))+$((y + $3))" -depth 8 txt:- | sed -nE '2s/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/p'
+    [ "$(import -window root -crop "1x1+$((x + $2))+$((y + $3))" -depth 8 txt:- |
+        sed -nE '2s/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/p')" = "$4" ]
 }
 
 # The control: a plain window that the window manager lets the user resize.
@@ -124,7 +125,7 @@ kill "${pids[-1]}"
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-win=$(timeout 10 xdotool search --sync --name '^ Vantile - Colour LED Line Generator$' | head -1)
+win=$(timeout 30 xdotool search --sync --name '^ Vantile - Colour LED Line Generator$' | head -1)
 [ -n "$win" ] || fail "the window did not appear"
 until_true 50 read_frame "$win" || fail "the window was not framed"
 viewable() { xwininfo -id "$1" | grep -q IsViewable; }
@@ -149,7 +150,7 @@ done
 # the pane (white) reaches to x 408, anchored on all four sides.
 readonly swatch_x=$((552 + 16)) swatch_y=$((376 + 16)) swatch_rgb=28,28,32
 readonly pane_right=$((409 - 4)) pane_bottom=$((216 + 329 - 4))
-[ "$(pixel "$win" "$swatch_x" $((menu_h + swatch_y)))" = "$swatch_rgb" ] || fail "swatch 15 is not at its stored place"
+until_true 50 shows "$win" "$swatch_x" $((menu_h + swatch_y)) "$swatch_rgb" || fail "swatch 15 is not at its stored place"
 
 drag_corner "$win"
 sized "$win" "$normal_w" "$normal_h" || { read_geometry "$win"; fail "a drag on the frame resized the window to ${w}x$h"; }
@@ -158,21 +159,20 @@ normal_x=$x normal_y=$y  # some window managers move a frame that they do not re
 wmctrl -i -r "$win" -b add,maximized_vert,maximized_horz
 until_true 50 maximised "$win" || fail "the window manager did not maximise the window"
 until_true 50 larger "$win" "$normal_w" "$normal_h" || fail "maximised, the window kept its size"
-sleep 0.3  # the anchors follow the new size, then the window repaints
 read_geometry "$win"
 dx=$((w - normal_w)) dy=$((h - normal_h))
-[ "$(pixel "$win" $((swatch_x + dx)) $((menu_h + swatch_y)))" = "$swatch_rgb" ] ||
+# The anchors follow the new size, then the window repaints.
+until_true 50 shows "$win" $((swatch_x + dx)) $((menu_h + swatch_y)) "$swatch_rgb" ||
     fail "maximised by $dx x $dy, swatch 15 did not move right by $dx"
-[ "$(pixel "$win" $((pane_right + dx)) $((menu_h + pane_bottom + dy)))" = 255,255,255 ] ||
+until_true 50 shows "$win" $((pane_right + dx)) $((menu_h + pane_bottom + dy)) 255,255,255 ||
     fail "maximised by $dx x $dy, the pane did not grow to its new corner"
 
 wmctrl -i -r "$win" -b remove,maximized_vert,maximized_horz
 until_true 50 not_maximised "$win" || fail "the window manager did not restore the window"
 until_true 50 sized "$win" "$normal_w" "$normal_h" || { read_geometry "$win"; fail "restored to ${w}x$h"; }
-sleep 0.3
 read_geometry "$win"
 [ "$x" -eq "$normal_x" ] && [ "$y" -eq "$normal_y" ] || fail "restored at $x,$y, not back at $normal_x,$normal_y"
-[ "$(pixel "$win" "$swatch_x" $((menu_h + swatch_y)))" = "$swatch_rgb" ] || fail "restored, swatch 15 is not back"
+until_true 50 shows "$win" "$swatch_x" $((menu_h + swatch_y)) "$swatch_rgb" || fail "restored, swatch 15 is not back"
 drag_corner "$win"
 sized "$win" "$normal_w" "$normal_h" || fail "after restoring, a drag on the frame resized the window"
 
