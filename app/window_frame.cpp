@@ -14,6 +14,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>  // QNativeInterface::QX11Application: the xcb connection
 #include <xcb/xcb.h>
@@ -29,6 +30,8 @@ constexpr auto kFramePoll = std::chrono::milliseconds(2);
 // A resize step larger than any screen: a window manager that keeps to the steps
 // lets no drag reach the next one.
 constexpr int kNoStep = 32767;
+// How long a size change may wait for the window manager's maximised state.
+constexpr auto kSettle = std::chrono::milliseconds(250);
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -96,22 +99,34 @@ QMargins AskFrameExtents(QWidget* window) {
 // icewm refuse to maximise a window whose size hints forbid any other size, and
 // openbox also one whose Motif hints leave out resizing. Maximised, the steps are
 // dropped, as icewm keeps to them there too and would leave the window small.
+// A size the steps do not stop (openbox's keyboard resize takes one whole step)
+// is put back once the window manager has settled.
 class FrameSizeLock : public QObject {
 public:
     explicit FrameSizeLock(QWidget* window) : QObject(window), window_(window), size_(window->size()) {
+        restore_.setSingleShot(true);
+        restore_.setInterval(kSettle);
+        connect(&restore_, &QTimer::timeout, this, [this] {
+            if (!Maximised() && window_->size() != size_) window_->resize(size_);
+        });
         window->installEventFilter(this);
         Apply();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::WindowStateChange) Apply();
+        if (watched != window_) return false;
+        if (event->type() == QEvent::WindowStateChange) Apply();
+        // Checked after a pause: a window manager may resize before it states the maximised state.
+        if (event->type() == QEvent::Resize && window_->size() != size_) restore_.start();
         return false;
     }
 
 private:
+    bool Maximised() const { return window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen); }
+
     void Apply() {
-        if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (Maximised()) {
             window_->setSizeIncrement(0, 0);
         } else {
             window_->setBaseSize(size_);
@@ -121,6 +136,7 @@ private:
 
     QWidget* window_;
     QSize size_;
+    QTimer restore_;
 };
 
 }  // namespace

@@ -18,7 +18,8 @@ QPoint DesktopCentre(const QSize& outer, const QRect& desktop);
 void PlaceAtDesktopCentre(QWidget* window);
 
 // Keeps `window` at its present size against dragging the frame, while the window
-// manager can still maximise and restore it. Call before the window is first shown.
+// manager can still maximise and restore it; any other size it is given outside the
+// maximised state is put back. Call before the window is first shown.
 void ForbidDragResize(QWidget* window);
 
 }  // namespace vantile

@@ -1,3 +1,6 @@
+#include <QScreen>
+#include <QWidget>
+
 #include "qt_test_main.h"
 #include "window_frame.h"
 
@@ -6,6 +9,8 @@ class TestWindowFrame : public QObject {
 private slots:
     void desktopCentre_data();
     void desktopCentre();
+    void resizedFrameGoesBack();
+    void maximisedFrameGrowsAndRestores();
 };
 
 void TestWindowFrame::desktopCentre_data() {
@@ -28,6 +33,35 @@ void TestWindowFrame::desktopCentre() {
     QFETCH(QRect, desktop);
     QFETCH(QPoint, expected);
     QCOMPARE(vantile::DesktopCentre(outer, desktop), expected);
+}
+
+// What a window manager's keyboard resize or a drag that ignores the steps leaves.
+void TestWindowFrame::resizedFrameGoesBack() {
+    QWidget window;
+    window.resize(300, 200);
+    vantile::ForbidDragResize(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.baseSize(), QSize(300, 200));
+    QCOMPARE(window.sizeIncrement(), QSize(32767, 32767));
+    window.resize(300 + 32767, 260);  // openbox's keyboard resize takes one whole step
+    QTRY_COMPARE(window.size(), QSize(300, 200));
+}
+
+void TestWindowFrame::maximisedFrameGrowsAndRestores() {
+    QWidget window;
+    window.resize(300, 200);
+    vantile::ForbidDragResize(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setWindowState(Qt::WindowMaximized);
+    QTRY_COMPARE(window.frameGeometry().size(), window.screen()->availableGeometry().size());
+    QCOMPARE(window.sizeIncrement(), QSize(0, 0));  // a window manager that keeps to steps would not grow it
+    QTest::qWait(400);  // longer than the pause before a size is put back
+    QCOMPARE(window.frameGeometry().size(), window.screen()->availableGeometry().size());
+    window.setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(window.size(), QSize(300, 200));
+    QCOMPARE(window.sizeIncrement(), QSize(32767, 32767));
 }
 
 VANTILE_QTEST_MAIN(TestWindowFrame)
