@@ -35,13 +35,21 @@ void TestWindowFrame::desktopCentre() {
     QCOMPARE(vantile::DesktopCentre(outer, desktop), expected);
 }
 
+namespace {
+// `window` at 300 x 200, its size locked, shown.
+void ShowLocked(QWidget* window) {
+    window->resize(300, 200);
+    vantile::ForbidDragResize(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+}  // namespace
+
 // What a window manager's keyboard resize or a drag that ignores the steps leaves.
 void TestWindowFrame::resizedFrameGoesBack() {
     QWidget window;
-    window.resize(300, 200);
-    vantile::ForbidDragResize(&window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowLocked(&window);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(window.baseSize(), QSize(300, 200));
     QCOMPARE(window.sizeIncrement(), QSize(32767, 32767));
     window.resize(300 + 32767, 260);  // openbox's keyboard resize takes one whole step
@@ -50,10 +58,8 @@ void TestWindowFrame::resizedFrameGoesBack() {
 
 void TestWindowFrame::maximisedFrameGrowsAndRestores() {
     QWidget window;
-    window.resize(300, 200);
-    vantile::ForbidDragResize(&window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowLocked(&window);
+    if (QTest::currentTestFailed()) return;
     window.setWindowState(Qt::WindowMaximized);
     QTRY_COMPARE(window.frameGeometry().size(), window.screen()->availableGeometry().size());
     QCOMPARE(window.sizeIncrement(), QSize(0, 0));  // a window manager that keeps to steps would not grow it
