@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -58,15 +59,15 @@ std::vector<std::uint32_t> Property32(xcb_connection_t* connection, xcb_window_t
 
 // The frame (left, top, right, bottom) that the window manager will put around the
 // still unmapped `window`, asked for as the EWMH allows; none if it does not answer.
-QMargins AskFrameExtents(QWidget* window) {
+std::optional<QMargins> AskFrameExtents(QWidget* window) {
     // The offscreen platform may offer the X11 interface too, without a connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    if (connection == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window->winId());  // creates the native window, unmapped
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
-    if (geometry == nullptr) return {};
+    if (geometry == nullptr) return std::nullopt;
     const xcb_window_t root = geometry->root;
 
     const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
@@ -74,7 +75,7 @@ QMargins AskFrameExtents(QWidget* window) {
     // Without a window manager that offers the request nobody would answer it.
     const std::vector<std::uint32_t> offered =
         Property32(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    if (std::find(offered.begin(), offered.end(), request) == offered.end()) return {};
+    if (std::find(offered.begin(), offered.end(), request) == offered.end()) return std::nullopt;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -92,8 +93,28 @@ QMargins AskFrameExtents(QWidget* window) {
         if (lrtb.size() == 4) return QMargins(int(lrtb[0]), int(lrtb[2]), int(lrtb[1]), int(lrtb[3]));
         std::this_thread::sleep_for(kFramePoll);
     } while (std::chrono::steady_clock::now() < deadline);
-    return {};
+    return std::nullopt;
 }
+
+// Centres `window` again once it is first painted, when the window manager has
+// framed it and Qt knows the frame.
+class CentreOnceFramed : public QObject {
+public:
+    explicit CentreOnceFramed(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint) {
+            window_->removeEventFilter(this);
+            QTimer::singleShot(0, window_, [window = window_] { PlaceAtDesktopCentre(window); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
 
 // Fixed size by resize steps rather than minimum = maximum size: openbox, xfwm4 and
 // icewm refuse to maximise a window whose size hints forbid any other size, and
@@ -158,8 +179,10 @@ void PlaceAtDesktopCentre(QWidget* window) {
     }
     // Until the window is shown Qt knows nothing of the frame, and once its native window
     // exists it places the client area (static gravity): that goes inside the frame.
-    const QMargins frame = AskFrameExtents(window);
-    window->move(DesktopCentre(window->size().grownBy(frame), desktop) + QPoint(frame.left(), frame.top()));
+    const std::optional<QMargins> frame = AskFrameExtents(window);
+    if (!frame) new CentreOnceFramed(window);
+    const QMargins known = frame.value_or(QMargins());
+    window->move(DesktopCentre(window->size().grownBy(known), desktop) + QPoint(known.left(), known.top()));
 }
 
 void ForbidDragResize(QWidget* window) { new FrameSizeLock(window); }

@@ -9,6 +9,7 @@ class TestWindowFrame : public QObject {
 private slots:
     void desktopCentre_data();
     void desktopCentre();
+    void centredAgainOnceFramed();
     void resizedFrameGoesBack();
     void maximisedFrameGrowsAndRestores();
 };
@@ -33,6 +34,19 @@ void TestWindowFrame::desktopCentre() {
     QFETCH(QRect, desktop);
     QFETCH(QPoint, expected);
     QCOMPARE(vantile::DesktopCentre(outer, desktop), expected);
+}
+
+// Where the frame is not known before the first show (the offscreen platform draws
+// frames of 2 pixels all round), the window is centred again once it is framed:
+// ((800 - 304) div 2, (800 - 204) div 2).
+void TestWindowFrame::centredAgainOnceFramed() {
+    QWidget window;
+    window.resize(300, 200);
+    vantile::PlaceAtDesktopCentre(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.screen()->virtualGeometry(), QRect(0, 0, 800, 800));
+    QTRY_COMPARE(window.frameGeometry(), QRect(248, 298, 304, 204));
 }
 
 namespace {

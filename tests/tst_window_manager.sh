@@ -4,7 +4,7 @@
 # EWMH request with the anchored controls following, and a frame that a drag on its
 # corner does not resize (a plain resizable window shows that the drag itself works).
 #
-# usage: tst_window_manager.sh openbox|xfwm4 PATH/TO/vantile
+# usage: tst_window_manager.sh openbox|xfwm4|icewm PATH/TO/vantile
 # Exits 77 (skipped) when Xvfb, the window manager or the X tools are missing.
 set -euo pipefail
 
@@ -26,6 +26,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# The window managers write their settings and caches: into the scratch folder.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+    XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
 
 fail() {
     echo "FAIL ($wm on :${display:-none}): $*"
@@ -67,6 +71,7 @@ case $wm in
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
     # xfwm4 reads its settings over D-Bus, and its compositor would only slow Xvfb.
     xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+    icewm) icewm >"$work/wm.log" 2>&1 & ;;
     *) fail "unknown window manager $wm" ;;
 esac
 pids+=($!)
@@ -131,15 +136,19 @@ until_true 50 read_frame "$win" || fail "the window was not framed"
 viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 until_true 50 viewable "$win" || fail "the window was not mapped"
 read_geometry "$win"
-normal_x=$x normal_y=$y normal_w=$w normal_h=$h
 menu_h=$((h - client_h))
 [ "$w" -eq "$client_w" ] && [ "$menu_h" -gt 0 ] || fail "client ${w}x$h is not $client_w wide with a menu bar over $client_h"
 
-# Centred by the rule, the outer size counting the frame.
-outer_w=$((w + fl + fr)) outer_h=$((h + ft + fb))
-want_x=$(((screen_w - outer_w) / 2)) want_y=$(((screen_h - outer_h) / 2))
-[ $((x - fl)) -eq "$want_x" ] && [ $((y - ft)) -eq "$want_y" ] ||
-    fail "frame ${outer_w}x$outer_h at $((x - fl)),$((y - ft)), want $want_x,$want_y"
+# Centred by the rule, the outer size counting the frame; where the window manager does
+# not state its frame before mapping, the program moves there once it is framed.
+centred() {
+    read_geometry "$win" && read_frame "$win"
+    outer_w=$((w + fl + fr)) outer_h=$((h + ft + fb))
+    want_x=$(((screen_w - outer_w) / 2)) want_y=$(((screen_h - outer_h) / 2))
+    [ $((x - fl)) -eq "$want_x" ] && [ $((y - ft)) -eq "$want_y" ]
+}
+until_true 30 centred || fail "frame ${outer_w}x$outer_h at $((x - fl)),$((y - ft)), want $want_x,$want_y"
+normal_x=$x normal_y=$y normal_w=$w normal_h=$h
 
 actions=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
 for action in _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT _NET_WM_ACTION_MINIMIZE _NET_WM_ACTION_CLOSE; do
