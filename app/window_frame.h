@@ -14,7 +14,8 @@ QPoint DesktopCentre(const QSize& outer, const QRect& desktop);
 
 // Moves `window` to the centre of the desktop that covers all its screens, its outer
 // size counting the window manager's frame. Before the first show that frame is asked
-// of an X11 window manager that offers _NET_REQUEST_FRAME_EXTENTS; elsewhere it is none.
+// of an X11 window manager that offers _NET_REQUEST_FRAME_EXTENTS; where none is told,
+// the window is centred again at its first paint, framed by then.
 void PlaceAtDesktopCentre(QWidget* window);
 
 // Keeps `window` at its present size against dragging the frame, while the window
