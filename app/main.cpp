@@ -3,10 +3,13 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "application_title.h"
 #include "command_line.h"
+#include "event_bindings.h"
+#include "failure_display.h"
 #include "form_main.h"
 #include "version.h"
 #include "window_frame.h"
@@ -35,11 +38,19 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("vantile"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/main_icon.ico")));
 
-    TForm1 form;
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>();
+    } catch (const vantile::LayoutFault& fault) {
+        // The program's own fault: said on standard error and in a box, and no window opens.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), fault.what());
+        vantile::ShowFailure(nullptr, fault.what());
+        return 1;
+    }
     // The size hints first: the frame that centring asks for depends on them.
-    vantile::ForbidDragResize(&form);
-    vantile::PlaceAtDesktopCentre(&form);
-    form.show();
+    vantile::ForbidDragResize(form.get());
+    vantile::PlaceAtDesktopCentre(form.get());
+    form->show();
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }
