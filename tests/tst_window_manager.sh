@@ -16,7 +16,7 @@ readonly client_w=616 client_h=548  # the stored client area, the menu bar above
 for tool in Xvfb xdotool xprop xwininfo wmctrl xev import "$wm"; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
-[ "$wm" != xfwm4 ] || command -v dbus-run-session >/dev/null || { echo "skipped: no dbus-run-session"; exit 77; }
+[ "$wm" != xfwm4 ] || command -v dbus-daemon >/dev/null || { echo "skipped: no dbus-daemon"; exit 77; }
 
 work=$(mktemp -d)
 pids=()
@@ -67,10 +67,19 @@ done
 [ -n "$display" ] || fail "no free display among :61 to :69"
 export DISPLAY=":$display"
 
+# No accessibility bus: nothing here reads it, and its services would outlive the test.
+export NO_AT_BRIDGE=1 GTK_A11Y=none QT_ACCESSIBILITY=0
 case $wm in
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-    # xfwm4 reads its settings over D-Bus, and its compositor would only slow Xvfb.
-    xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+    # xfwm4 reads its settings over a session bus of our own (its settings service
+    # goes with it), and its compositor would only slow Xvfb.
+    xfwm4)
+        dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+        pids+=("$(cat "$work/bus.pid")")
+        DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+        export DBUS_SESSION_BUS_ADDRESS
+        xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 &
+        ;;
     icewm) icewm >"$work/wm.log" 2>&1 & ;;
     *) fail "unknown window manager $wm" ;;
 esac
