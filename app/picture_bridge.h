@@ -18,6 +18,9 @@ TColor ToTColor(const QColor& colour);
 // The picture as a premultiplied ARGB image of the same size; under the
 // transparency mark, pixels of exactly TransparentColor become fully clear.
 QImage ToQImage(const Picture& picture);
+// The same into `image`, whose pixels are reused when it has that size and format
+// and shares them with no other image.
+void ToQImage(const Picture& picture, QImage& image);
 // The image's pixels as a picture of the same size, alpha dropped, no mark set.
 Picture FromQImage(const QImage& image);
 

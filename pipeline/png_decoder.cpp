@@ -166,7 +166,8 @@ void Decoder::OnImageData() {
     seen_image_data_ = true;
 
     const int columns = static_cast<int>(std::min<std::uint32_t>(header.width, kLineColumns));
-    Picture picture(columns, static_cast<int>(header.height));
+    // The passes write every pixel before the picture is handed out.
+    Picture picture(columns, static_cast<int>(header.height), Picture::Unfilled{});
     picture.Transparent = picture_.Transparent;
     picture.TransparentColor = picture_.TransparentColor;
     picture_ = std::move(picture);

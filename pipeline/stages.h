@@ -32,4 +32,12 @@ std::int64_t PixelNibble(int shift, PixelTriple pixel);
 // One code per row, top row first; no result at all for a picture narrower than 16.
 std::optional<std::vector<LineCode>> EncodeLines(const Picture& picture);
 
+// EncodeLines(MapPicture(source, map)) in one pass, with no mapped picture made.
+std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, const ColourMap& map);
+
+// EncodeMappedLines(source, map) for the map that CollectColours(source, map) makes,
+// in one pass and without making it: until something is re-mapped, a pixel's index
+// is the one its colour's entry got when the pixel was collected.
+std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source);
+
 }  // namespace vantile

@@ -212,16 +212,20 @@ TEST(Decoder, UnknownFilterTypeLeavesRowAsStored) {
     EXPECT_EQ(Load(MakePng(image, {.filter = 7})), Expected(image));
 }
 
-// The fit: 20 wide loses columns 16..19, 10 wide gains white 10..15, 1 x 1 grows to 16 x 1.
+// The fit: 20 wide loses columns 16..19, 10 wide gains white 10..15, 1 x 1 grows to 16 x 1;
+// interlaced too, where each pass writes only some pixels of the rows.
 TEST(Decoder, FitsToSixteenColumns) {
     const auto colour = [](std::uint32_t x, std::uint32_t y) { return 0x010101u * (x + 1) + 0x100000u * y; };
-    for (const auto& [w, h] : {std::pair{20u, 3u}, {10u, 2u}, {1u, 1u}, {16u, 2u}}) {
-        const Picture picture = Load(MakePng(RgbImage(w, h, colour)));
-        ASSERT_EQ(picture.Width(), 16);
-        ASSERT_EQ(picture.Height(), int(h));
-        for (std::uint32_t y = 0; y < h; ++y)
-            for (std::uint32_t x = 0; x < 16; ++x)
-                EXPECT_EQ(Rgb(picture.ScanLine(int(y))[x]), x < w ? colour(x, y) : 0xFFFFFFu) << w << " wide, " << x << "," << y;
+    for (const bool interlaced : {false, true}) {
+        for (const auto& [w, h] : {std::pair{20u, 3u}, {10u, 2u}, {1u, 1u}, {16u, 2u}, {15u, 9u}, {3u, 13u}}) {
+            const Picture picture = Load(MakePng(RgbImage(w, h, colour), {.interlaced = interlaced}));
+            ASSERT_EQ(picture.Width(), 16);
+            ASSERT_EQ(picture.Height(), int(h));
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < 16; ++x)
+                    EXPECT_EQ(Rgb(picture.ScanLine(int(y))[x]), x < w ? colour(x, y) : 0xFFFFFFu)
+                        << w << " wide, " << x << "," << y << (interlaced ? ", interlaced" : "");
+        }
     }
 }
 
@@ -237,6 +241,20 @@ TEST(Decoder, FitColumnsKeepsHeightAndMark) {
     EXPECT_TRUE(fitted.Transparent);
     EXPECT_EQ(fitted.TransparentColor, 0x030201u);
     EXPECT_EQ(FitColumns(Picture(5, 0)).Width(), 16);
+}
+
+// Narrow pictures gain white columns on every row, whatever was in memory before.
+TEST(Decoder, FitColumnsFillsNewColumnsWhite) {
+    constexpr PixelTriple kGiven{1, 2, 3};
+    constexpr PixelTriple kWhite{255, 255, 255};
+    for (const int width : {0, 1, 15}) {
+        const Picture fitted = FitColumns(Picture(width, 3, kGiven));
+        ASSERT_EQ(fitted.Width(), 16);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 16; ++c)
+                EXPECT_EQ(fitted.ScanLine(r)[c], c < width ? kGiven : kWhite)
+                    << width << " wide, " << c << "," << r;
+    }
 }
 
 // The largest allowed width: the rows stream through, only 16 columns are kept.
