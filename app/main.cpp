@@ -47,9 +47,10 @@ int main(int argc, char* argv[]) {
         vantile::ShowFailure(nullptr, fault.what());
         return 1;
     }
+    // The size hints first: the frame that centring asks for depends on them.
+    vantile::ForbidDragResize(form.get());
     vantile::PlaceAtDesktopCentre(form.get());
     form->show();
-    vantile::ForbidDragResize(form.get());
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }
