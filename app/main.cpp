@@ -11,6 +11,7 @@
 #include "event_bindings.h"
 #include "failure_display.h"
 #include "form_main.h"
+#include "no_settings.h"
 #include "version.h"
 #include "window_frame.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     if (options.version) return PrintAndExit(vantile::StartVersionText());
 
     QApplication application(argc, argv);
+    vantile::KeepNoSettings();
     // The title labels failure boxes. applicationDisplayName stays unset: on X11 Qt
     // would append it to the window caption.
     QCoreApplication::setApplicationName(vantile::ApplicationTitle(QCoreApplication::applicationFilePath()));
