@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QImageReader>
@@ -164,6 +166,13 @@ PictureFileDialog::PictureFileDialog(QWidget* parent) : QFileDialog(parent) {
         grid->addWidget(preview_, 1, grid->columnCount(), 1, 1);
     }
     connect(this, &QFileDialog::currentChanged, preview_, &PicturePreview::ShowFile);
+    // A typed name highlights its file without making it current; the preview goes
+    // with the highlight all the same, and with none shows none.
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, preview_, [this, list] {
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            preview_->ShowFile(rows.isEmpty() ? QString() : rows.constFirst().data(QFileSystemModel::FilePathRole).toString());
+        });
 }
 
 void PictureFileDialog::showEvent(QShowEvent* event) {

@@ -59,6 +59,7 @@ private slots:
     void rowsFilterByTheirPatterns();
     void previewOfTheHighlightedFile_data();
     void previewOfTheHighlightedFile();
+    void previewFollowsTheHighlightOfATypedName();
     void remembersNameAndRowAfterAFailedLoad();
     void firstClickAfterATypedNameReachesTheWindow();
     void reopenedChooserPreviewsTheRememberedFile();
@@ -156,6 +157,36 @@ void TestPictureDialog::previewOfTheHighlightedFile() {
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(script.Remaining(), 0);
     QVERIFY(larger);
+}
+
+// Typing a name highlights its file in the list; the preview goes with the highlight.
+void TestPictureDialog::previewFollowsTheHighlightOfATypedName() {
+    PictureFileDialog dialog;
+    dialog.setDirectory(dir_.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Highlight(&dialog, QStringLiteral("a.png"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("PictureLabel"));
+    QTRY_COMPARE(label->text(), QStringLiteral(" (16x10)"));
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    const auto highlighted = [list] {
+        QStringList names;
+        for (const QModelIndex& row : list->selectionModel()->selectedRows()) names.append(row.data().toString());
+        return names;
+    };
+    struct Typed {
+        QString name;
+        QStringList highlight;
+        QString caption;
+    };
+    for (const Typed& typed : {Typed{"b.bmp", {"b.bmp"}, " (4x3)"}, Typed{"c.ico", {"c.ico"}, " (16x16)"},
+                               Typed{"none.png", {}, "Picture:"}, Typed{Path("a.png"), {"a.png"}, " (16x10)"}}) {
+        edit->clear();
+        QTest::keyClicks(edit, typed.name);
+        QTRY_COMPARE(highlighted(), typed.highlight);
+        QCOMPARE(label->text(), typed.caption);
+    }
 }
 
 // The second Load offers the failed name and the row chosen with it.
