@@ -216,7 +216,12 @@ void PictureFileDialog::FitColumns() {
 }
 
 bool PictureFileDialog::Execute() {
-    if (!file_name_.isEmpty()) selectFile(file_name_);
+    // The list highlights a name only when the name box changes: emptied first, a
+    // box that held this name already highlights it too.
+    if (!file_name_.isEmpty()) {
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->clear();
+        selectFile(file_name_);
+    }
     selectNameFilter(QString::fromLatin1(kPictureFilterRows[filter_row_].label));
     // The remembered file comes up highlighted, with no change of highlight to say so.
     preview_->ShowFile(file_name_);

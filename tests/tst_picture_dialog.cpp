@@ -62,6 +62,7 @@ private slots:
     void previewFollowsTheHighlightOfATypedName();
     void remembersNameAndRowAfterAFailedLoad();
     void firstClickAfterATypedNameReachesTheWindow();
+    void reopenedChooserPreviewsTheRememberedFile_data();
     void reopenedChooserPreviewsTheRememberedFile();
     void opensWideEnoughForEveryColumn();
     void keepsNoSettingsBetweenRuns();
@@ -253,13 +254,26 @@ void TestPictureDialog::firstClickAfterATypedNameReachesTheWindow() {
     QCOMPARE(form.ColourList->ItemIndex(), 1);
 }
 
+void TestPictureDialog::reopenedChooserPreviewsTheRememberedFile_data() {
+    QTest::addColumn<int>("cancelled");
+    QTest::newRow("the next time") << 0;
+    // The name box then holds the name it was given the time before.
+    QTest::newRow("after a cancelled time") << 1;
+}
+
 void TestPictureDialog::reopenedChooserPreviewsTheRememberedFile() {
+    QFETCH(int, cancelled);
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     windowtest::ModalScript first({windowtest::Choose(Path("a.png"))});
     QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
     QCOMPARE(first.Remaining(), 0);
+    for (int i = 0; i < cancelled; ++i) {
+        windowtest::ModalScript cancel({windowtest::Cancel()});
+        QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+        QCOMPARE(cancel.Remaining(), 0);
+    }
 
     QStringList highlighted;
     QString caption;
