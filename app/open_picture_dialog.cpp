@@ -166,11 +166,17 @@ PictureFileDialog::PictureFileDialog(QWidget* parent) : QFileDialog(parent) {
         grid->addWidget(preview_, 1, grid->columnCount(), 1, 1);
     }
     connect(this, &QFileDialog::currentChanged, preview_, &PicturePreview::ShowFile);
-    // A typed name highlights its file without making it current; the preview goes
-    // with the highlight all the same, and with none shows none.
-    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, preview_, [this, list] {
+    // A typed name highlights its file without making it current or bringing it into
+    // view; the preview goes with the highlight all the same, and with none shows none.
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* tree = findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    if (list != nullptr && tree != nullptr)
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, preview_, [this, list, tree] {
             const QModelIndexList rows = list->selectionModel()->selectedRows();
+            if (!rows.isEmpty()) {
+                list->scrollTo(rows.constFirst());
+                tree->scrollTo(rows.constFirst());
+            }
             preview_->ShowFile(rows.isEmpty() ? QString() : rows.constFirst().data(QFileSystemModel::FilePathRole).toString());
         });
 }

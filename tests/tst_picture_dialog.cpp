@@ -60,6 +60,7 @@ private slots:
     void previewOfTheHighlightedFile_data();
     void previewOfTheHighlightedFile();
     void previewFollowsTheHighlightOfATypedName();
+    void typedNameScrollsItsFileIntoView();
     void remembersNameAndRowAfterAFailedLoad();
     void firstClickAfterATypedNameReachesTheWindow();
     void reopenedChooserPreviewsTheRememberedFile_data();
@@ -181,6 +182,10 @@ void TestPictureDialog::previewFollowsTheHighlightOfATypedName() {
         QStringList highlight;
         QString caption;
     };
+    // Typed as a person types, into the box with the focus: the list then lets go of
+    // the file highlighted before.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(edit->hasFocus());
     for (const Typed& typed : {Typed{"b.bmp", {"b.bmp"}, " (4x3)"}, Typed{"c.ico", {"c.ico"}, " (16x16)"},
                                Typed{"none.png", {}, "Picture:"}, Typed{Path("a.png"), {"a.png"}, " (16x10)"}}) {
         edit->clear();
@@ -188,6 +193,32 @@ void TestPictureDialog::previewFollowsTheHighlightOfATypedName() {
         QTRY_COMPARE(highlighted(), typed.highlight);
         QCOMPARE(label->text(), typed.caption);
     }
+}
+
+// In a folder longer than the file list, the file that a typed name highlights comes
+// into view, as a click on it would leave it.
+void TestPictureDialog::typedNameScrollsItsFileIntoView() {
+    QTemporaryDir many;
+    QVERIFY(many.isValid());
+    for (int i = 0; i < 80; ++i)
+        QVERIFY(windowtest::WriteFile(many.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), {1}));
+    PictureFileDialog dialog;
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setDirectory(many.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(Listed(&dialog).size(), 80);
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    // Sorted by name, once read: the last file lies below the list's end.
+    QTRY_COMPARE_WITH_TIMEOUT(tree->model()->index(79, 0, tree->rootIndex()).data().toString(), QStringLiteral("p79.png"), 30000);
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(edit->hasFocus());
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("p79.png"));
+    QTRY_COMPARE(tree->selectionModel()->selectedRows().size(), 1);
+    const QModelIndex row = tree->selectionModel()->selectedRows().constFirst();
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(row)));
 }
 
 // The second Load offers the failed name and the row chosen with it.
