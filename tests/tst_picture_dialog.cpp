@@ -60,7 +60,7 @@ private slots:
     void previewOfTheHighlightedFile_data();
     void previewOfTheHighlightedFile();
     void previewFollowsTheHighlightOfATypedName();
-    void typedNameScrollsItsFileIntoView();
+    void highlightedFileComesIntoView();
     void remembersNameAndRowAfterAFailedLoad();
     void firstClickAfterATypedNameReachesTheWindow();
     void reopenedChooserPreviewsTheRememberedFile_data();
@@ -196,29 +196,62 @@ void TestPictureDialog::previewFollowsTheHighlightOfATypedName() {
 }
 
 // In a folder longer than the file list, the file that a typed name highlights comes
-// into view, as a click on it would leave it.
-void TestPictureDialog::typedNameScrollsItsFileIntoView() {
+// into view, as a click on it would leave it; so does the remembered file when the
+// chooser opens again.
+void TestPictureDialog::highlightedFileComesIntoView() {
     QTemporaryDir many;
     QVERIFY(many.isValid());
     for (int i = 0; i < 80; ++i)
         QVERIFY(windowtest::WriteFile(many.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), {1}));
-    PictureFileDialog dialog;
-    dialog.setViewMode(QFileDialog::Detail);
-    dialog.setDirectory(many.path());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTRY_COMPARE(Listed(&dialog).size(), 80);
-    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    // Sorted by name, once read: the last file lies below the list's end.
-    QTRY_COMPARE_WITH_TIMEOUT(tree->model()->index(79, 0, tree->rootIndex()).data().toString(), QStringLiteral("p79.png"), 30000);
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTRY_VERIFY(edit->hasFocus());
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("p79.png"));
-    QTRY_COMPARE(tree->selectionModel()->selectedRows().size(), 1);
-    const QModelIndex row = tree->selectionModel()->selectedRows().constFirst();
-    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(row)));
+    const QString last = QStringLiteral("p79.png");
+    // Sorted by name once read, the last file lies below the list's end.
+    const auto sorted = [last](QTreeView* tree) {
+        QTRY_COMPARE_WITH_TIMEOUT(tree->model()->index(79, 0, tree->rootIndex()).data().toString(), last, 30000);
+    };
+    const auto in_view = [](QTreeView* tree) {
+        QTRY_COMPARE(tree->selectionModel()->selectedRows().size(), 1);
+        const QModelIndex row = tree->selectionModel()->selectedRows().constFirst();
+        QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(row)));
+    };
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    bool typed = false, remembered = false;
+    QString box;  // the files are no pictures
+    windowtest::ModalScript first({[&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->setDirectory(many.path());
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        sorted(tree);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        edit->clear();
+        QTest::keyClicks(edit, last);
+        in_view(tree);
+        typed = true;
+        // Chosen from another folder by its full name: the next time the chooser reads
+        // the file's folder anew.
+        dialog->setDirectory(dir_.path());
+        QTRY_VERIFY(Listed(dialog).contains(QStringLiteral("a.png")));
+        edit->clear();
+        QTest::keyClicks(edit, many.filePath(last));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }, windowtest::ReadBox(&box)});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(first.Remaining(), 0);
+    QVERIFY(typed);
+    windowtest::ModalScript second({[&](QWidget* modal) {
+        auto* tree = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QCOMPARE(qobject_cast<QFileDialog*>(modal)->directory().absolutePath(), QDir(many.path()).absolutePath());
+        sorted(tree);
+        in_view(tree);
+        remembered = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    }});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(second.Remaining(), 0);
+    QVERIFY(remembered);
 }
 
 // The second Load offers the failed name and the row chosen with it.
