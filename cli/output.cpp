@@ -1,45 +1,28 @@
 #include "output.h"
 
-#include <limits>
-
 #include "line_text.h"
 
 namespace vantile::cli {
 
-namespace {
-
-// A C literal for the code. The smallest value has no literal of its own: its
-// digits alone overflow a signed 64-bit type before the minus applies.
-std::string CLiteral(LineCode code) {
-    if (code == std::numeric_limits<LineCode>::min()) return "(-9223372036854775807 - 1)";
-    return LineText(code);
-}
-
-}  // namespace
-
 std::string FormatLines(const std::vector<LineCode>& codes, Format format) {
-    std::string text;
+    // The text pane's formatters, so the window's texts are identical byte for byte.
     switch (format) {
         case Format::kDecimal:
-            // The text pane's formatter, so both are identical byte for byte.
             return LinesText(codes);
         case Format::kHex:
-            text.reserve(codes.size() * 17);
-            for (const LineCode code : codes) text += LineHex(code) + "\n";
-            return text;
+            return LinesHex(codes);
         case Format::kC:
-            text = "#include <stdint.h>\n\n// One code per pixel row, top row first.\nconst int64_t vantile_lines[" +
-                   std::to_string(codes.size()) + "] = {\n";
-            for (const LineCode code : codes) text += "    " + CLiteral(code) + ",\n";
-            text += "};\n";
-            return text;
+            return LinesCArray(codes, "vantile_lines");
     }
-    return text;
+    return {};
 }
 
 std::string ColoursText(const ColourMap& map) {
     std::string text;
-    for (int i = 0; i < map.Count(); ++i) text += map.EntryText(i) + "\n";
+    for (int i = 0; i < map.Count(); ++i) {
+        text += map.EntryText(i);
+        text += '\n';
+    }
     return text;
 }
 
