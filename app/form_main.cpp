@@ -2,22 +2,27 @@
 
 #include <QMetaMethod>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "access_keys.h"
 #include "anchors.h"
 #include "colour_list_model.h"
+#include "drop_target.h"
 #include "failure_display.h"
+#include "file_watch.h"
 #include "line_text.h"
 #include "list_box.h"
 #include "load_picture.h"
 #include "menu_style.h"
 #include "open_picture_dialog.h"
+#include "pane_menu.h"
 #include "pane_text.h"
 #include "palette.h"
 #include "panel.h"
 #include "picture_bridge.h"
 #include "picture_view.h"
 #include "stages.h"
+#include "tooltips.h"
 #include "ui_form_main.h"
 
 TForm1* Form1 = nullptr;
@@ -77,6 +82,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     const int on_create = metaObject()->indexOfMethod(
         QMetaObject::normalizedSignature(qPrintable(property("OnCreate").toString() + "(QObject*)")));
     if (on_create >= 0) RunHandler(metaObject()->method(on_create), this);
+    AddOpenRoutesAndTips();
 }
 
 TForm1::~TForm1() {
@@ -153,12 +159,7 @@ void TForm1::RunHandler(const QMetaMethod& handler, QObject* sender) {
 
 void TForm1::Button1Click(QObject*) {
     if (!OpenPictureDialog->Execute()) return;
-    // Cleared before the file is touched, so a failed load leaves no selection.
-    ColourList->SetItemIndex(-1);
-    const vantile::Picture source = vantile::LoadSourcePicture(OpenPictureDialog->FileName().toStdString());
-    Image1->SetPicture(source);
-    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
-    Button2Click(nullptr);
+    LoadPicture(OpenPictureDialog->FileName(), false);
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -178,6 +179,7 @@ void TForm1::Panel2Click(QObject* Sender) {
     if (swatch == nullptr || position < 0) return;
     // Only that row changes; the selection stays and no handler runs.
     ColourItems->RemapEntry(position, swatch->Tag());
+    user_remaps_.Record(ColourItems->Map().EntryColour(position), swatch->Tag());
     ShowPaletteIndex(swatch->Tag());
     Button2Click(nullptr);
 }
@@ -204,4 +206,69 @@ void TForm1::ShowPaletteIndex(int index) {
     Panel19->SetColor(vantile::ToQColor(vantile::PaletteColour(index)));
     Panel19->SetCaption(QString::number(index));
     Panel19->SetCaptionColor(vantile::ToQColor(vantile::IndexLabelColour(index)));
+}
+
+// The routes into a load besides the chooser, and the reload.
+
+void TForm1::OpenFile(const QString& file_name) {
+    vantile::RunGuarded(this, [&] {
+        OpenPictureDialog->SetFileName(file_name);
+        LoadPicture(file_name, false);
+    });
+}
+
+void TForm1::LoadPicture(const QString& file_name, bool reload) {
+    const int selected = SelectedEntry();
+    const vantile::TColor selected_colour = selected >= 0 ? ColourItems->Map().EntryColour(selected) : 0;
+    const int pane_scroll = Lines->verticalScrollBar()->value();
+    const int list_scroll = ColourList->verticalScrollBar()->value();
+    // Cleared before the file is touched, so a failed load leaves no selection; a
+    // failed reload leaves everything as it was.
+    if (!reload) ColourList->SetItemIndex(-1);
+    // Taken before the file is read: a save while it is read is seen afterwards.
+    const vantile::FileStamp stamp = vantile::StampOf(file_name);
+    const vantile::Picture source = vantile::LoadSourcePicture(file_name.toStdString());
+    if (!reload) user_remaps_.Clear();
+    loaded_file_ = file_name;
+    file_watch_->Follow(file_name, stamp);
+    Image1->SetPicture(source);
+    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
+    // The user's re-maps whose colour is still there; the rest of the entries keep the 15 + 1 rule.
+    for (const vantile::UserRemaps::Remap& remap : user_remaps_.PresentIn(ColourItems->Map()))
+        ColourItems->RemapEntry(ColourItems->Map().PositionOf(remap.colour), remap.index);
+    Button2Click(nullptr);
+    const QString tip = vantile::PictureToolTip(file_name, source.Width(), source.Height());
+    Image1->setToolTip(tip);
+    Image2->setToolTip(tip);
+    if (!reload) return;
+    if (selected >= 0 && ColourItems->Map().MappedIndex(selected_colour) >= 0) {
+        ColourList->SetItemIndex(ColourItems->Map().PositionOf(selected_colour));
+        ColourListClick(nullptr);
+    }
+    ColourList->verticalScrollBar()->setValue(list_scroll);
+    Lines->verticalScrollBar()->setValue(pane_scroll);
+}
+
+void TForm1::ReloadFile(bool show_failure) {
+    const std::optional<std::string> failure = vantile::FailureOf([this] { LoadPicture(loaded_file_, true); });
+    if (!failure) return;
+    if (show_failure)
+        vantile::ShowFailure(this, *failure);
+    else
+        file_watch_->ReloadFailed();
+}
+
+void TForm1::AddOpenRoutesAndTips() {
+    auto* drops = new vantile::DropTarget(this);
+    connect(drops, &vantile::DropTarget::FileDropped, this, &TForm1::OpenFile);
+    file_watch_ = new vantile::FileWatch(this);
+    connect(file_watch_, &vantile::FileWatch::Changed, this, [this] { ReloadFile(false); });
+    connect(file_watch_, &vantile::FileWatch::StillBroken, this, [this] { ReloadFile(true); });
+    vantile::InstallPaneMenu(Lines, [this] {
+        vantile::PaneCodes pane{loaded_file_.toStdString(), {}, user_remaps_.PresentIn(ColourItems->Map())};
+        if (const auto codes = vantile::EncodeLines(Image2->GetPicture())) pane.codes = *codes;
+        return pane;
+    });
+    vantile::InstallEntryToolTips(ColourList, ColourItems);
+    for (int k = 0; k < vantile::kPaletteSize; ++k) Swatch(k)->setToolTip(vantile::SwatchToolTip(k));
 }

@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "application_title.h"
+#include "file_argument.h"
 #include "form_main.h"
 #include "window_frame.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     vantile::PlaceAtDesktopCentre(&form);
     form.show();
     vantile::ForbidDragResize(&form);
+    vantile::OpenFileArgument(&form, QCoreApplication::arguments().mid(1));
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }

@@ -1,0 +1,32 @@
+// The re-maps the user made by swatch clicks, kept so a reload of the file can give them back.
+#pragma once
+
+#include <vector>
+
+#include "colour_map.h"
+
+namespace vantile {
+
+class UserRemaps {
+public:
+    struct Remap {
+        TColor colour;
+        int index;
+        friend bool operator==(const Remap&, const Remap&) = default;
+    };
+
+    // The user gave `colour` the palette index `index`; a colour re-mapped again
+    // keeps its place in the order and takes the new index.
+    void Record(TColor colour, int index);
+    // Forgets every re-map: a new picture starts fresh.
+    void Clear() { remaps_.clear(); }
+    // Every re-map, in the order the colours were first re-mapped.
+    const std::vector<Remap>& All() const { return remaps_; }
+    // The re-maps whose colour has an entry in `map`, in order.
+    std::vector<Remap> PresentIn(const ColourMap& map) const;
+
+private:
+    std::vector<Remap> remaps_;
+};
+
+}  // namespace vantile
