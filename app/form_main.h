@@ -78,6 +78,12 @@ public:
     const QString& LoadedFile() const { return loaded_file_; }
     // The re-maps the user made since the file was loaded, kept across reloads.
     const vantile::UserRemaps& Remaps() const { return user_remaps_; }
+    // The Load command from the step after the chooser; every route into a load runs
+    // it. `reload` keeps the user's re-maps, the selection and the scroll positions.
+    void LoadPicture(const QString& file_name, bool reload);
+    // What the file watch runs when LoadedFile() changed on disk: a reload whose
+    // failure is shown only when `show_failure`, and otherwise left to the watch.
+    void ReloadFile(bool show_failure);
 
 public slots:
     // The handlers, bound by name from the layout; each takes the control that raised the event.
@@ -104,11 +110,6 @@ private:
     int SelectedEntry() const;
     // Panel19 shows palette index `index`: its colour, its number, its label colour.
     void ShowPaletteIndex(int index);
-    // The Load command from the step after the chooser; every route into a load runs
-    // it. `reload` keeps the user's re-maps, the selection and the scroll positions.
-    void LoadPicture(const QString& file_name, bool reload);
-    // The watched file changed; a failure is shown only when `show_failure`.
-    void ReloadFile(bool show_failure);
     // Drops, the file watch, the pane's context menu and the tooltips: none adds a control.
     void AddOpenRoutesAndTips();
 

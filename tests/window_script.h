@@ -81,6 +81,27 @@ inline ModalScript::Step ReadBox(QString* text) {
     };
 }
 
+// Every message box that opens while it lives: its text kept, its OK clicked.
+class BoxWatch {
+public:
+    BoxWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box == last_) return;
+            last_ = box;
+            texts_.append(box->text());
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        timer_.start(20);
+    }
+    const QStringList& Texts() const { return texts_; }
+
+private:
+    QStringList texts_;
+    QPointer<QMessageBox> last_;
+    QTimer timer_;
+};
+
 // Writes `bytes` to `path`.
 inline bool WriteFile(const QString& path, const pngtest::Bytes& bytes) {
     QFile file(path);
