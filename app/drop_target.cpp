@@ -3,7 +3,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -40,7 +39,8 @@ bool DropTarget::eventFilter(QObject*, QEvent* event) {
     }
     drag->setDropAction(Qt::CopyAction);
     drag->accept();
-    if (type == QEvent::Drop) QTimer::singleShot(0, this, [this, file] { emit FileDropped(file); });
+    if (type == QEvent::Drop)
+        QMetaObject::invokeMethod(this, [this, file] { emit FileDropped(file); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -1,10 +1,16 @@
 // A swatch click's refresh chain on the largest picture, against the pane taking its text.
 // Run by hand: build/bench/bench_refresh (picks the offscreen platform when none is set).
-// The chain should stay within 1.5 times BM_PaneTakesTextWhole.
+// The chain should stay within 1.5 times BM_PaneTakesTextWhole; a drop and a reload
+// of the picture within BM_LoadLargestPicture, the load after the chooser.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
+// The drop reaches the window as a window system hands it over.
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 
@@ -79,29 +85,76 @@ void BM_PaneTakesTextWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneTakesTextWhole)->Unit(benchmark::kMillisecond);
 
+// That picture as a PNG file in a folder of its own.
+struct LargestFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("distinct.png"));
+    LargestFile() {
+        QImage image(vantile::kLineColumns, kRows, QImage::Format_RGB32);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < vantile::kLineColumns; ++c) image.setPixel(c, r, 0xFF000000u | std::uint32_t(r * 16 + c));
+        image.save(path, "PNG");
+    }
+};
+
+// A new picture's codes differ from the pane's: it takes the text whole.
+void ClearPane(benchmark::State& state, TForm1& form) {
+    state.PauseTiming();
+    form.Lines->clear();
+    state.ResumeTiming();
+}
+
 // A load of that picture from a PNG file after the chooser: decode, collect, the chain.
 void BM_LoadLargestPicture(benchmark::State& state) {
     LoadedWindow w;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("distinct.png"));
-    QImage image(vantile::kLineColumns, kRows, QImage::Format_RGB32);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < vantile::kLineColumns; ++c) image.setPixel(c, r, 0xFF000000u | std::uint32_t(r * 16 + c));
-    image.save(path, "PNG");
+    LargestFile file;
     for (auto _ : state) {
-        // A new picture's codes differ from the pane's: it takes the text whole.
-        state.PauseTiming();
-        w.form.Lines->clear();
-        state.ResumeTiming();
-        w.form.ColourList->SetItemIndex(-1);
-        const vantile::Picture source = vantile::LoadSourcePicture(path.toStdString());
-        w.form.Image1->SetPicture(source);
-        w.form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
-        w.form.Button2Click(nullptr);
+        ClearPane(state, w.form);
+        w.form.LoadPicture(file.path, false);
         w.form.repaint();
     }
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
+
+// The same file dropped on the window: the drop event, then the load it queues.
+void BM_DropLargestPicture(benchmark::State& state) {
+    LoadedWindow w;
+    LargestFile file;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file.path)});
+    const QPoint point = w.form.Image1->mapTo(&w.form, QPoint(100, 100));
+    for (auto _ : state) {
+        ClearPane(state, w.form);
+        QWindowSystemInterface::handleDrag(w.form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+        QWindowSystemInterface::handleDrop(w.form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+        QCoreApplication::processEvents();
+        w.form.repaint();
+    }
+    state.counters["loaded"] = w.form.LoadedFile() == file.path;
+}
+BENCHMARK(BM_DropLargestPicture)->Unit(benchmark::kMillisecond);
+
+// The file saved again: a reload that gives back a re-map and the selection
+// halfway down the list; `pane_cleared` makes the pane take its text whole.
+void ReloadLargestPicture(benchmark::State& state, bool pane_cleared) {
+    LoadedWindow w;
+    LargestFile file;
+    w.form.LoadPicture(file.path, false);
+    w.form.ColourList->SetItemIndex(kRows * 8);
+    w.form.Panel2Click(w.form.Swatch(3));
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (pane_cleared) ClearPane(state, w.form);
+        w.form.ReloadFile(false);
+        w.form.repaint();
+    }
+    state.counters["selected"] = w.form.ColourList->ItemIndex();
+}
+void BM_ReloadLargestPicture(benchmark::State& state) { ReloadLargestPicture(state, true); }
+BENCHMARK(BM_ReloadLargestPicture)->Unit(benchmark::kMillisecond);
+// The usual save: the codes come out as the pane has them.
+void BM_ReloadLargestPictureSameCodes(benchmark::State& state) { ReloadLargestPicture(state, false); }
+BENCHMARK(BM_ReloadLargestPictureSameCodes)->Unit(benchmark::kMillisecond);
 
 // The chain's parts without the pane, to see where its time goes.
 void BM_MapAndEncodeOnly(benchmark::State& state) {
