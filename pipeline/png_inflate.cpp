@@ -30,26 +30,29 @@ IdatStream::IdatStream() : state_(std::make_unique<State>()) {
 
 IdatStream::~IdatStream() { inflateEnd(&state_->stream); }
 
-void IdatStream::Inflate(std::span<const std::uint8_t> input, InflateSink* sink) {
+std::size_t IdatStream::Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) {
     z_stream& z = state_->stream;
-    while (!input.empty() && !ended_) {
-        const std::size_t piece = std::min<std::size_t>(input.size(), std::numeric_limits<uInt>::max());
-        z.next_in = const_cast<Bytef*>(input.data());
+    std::size_t used = 0;
+    while (used < input.size() && !ended_) {
+        const std::size_t piece = std::min<std::size_t>(input.size() - used, std::numeric_limits<uInt>::max());
+        const std::size_t out_room = static_cast<std::size_t>(std::min<std::uint64_t>(room, state_->output.size()));
+        z.next_in = const_cast<Bytef*>(input.data() + used);
         z.avail_in = static_cast<uInt>(piece);
-        while (z.avail_in > 0) {
-            z.next_out = state_->output.data();
-            z.avail_out = static_cast<uInt>(state_->output.size());
-            const int status = inflate(&z, Z_NO_FLUSH);
-            const std::size_t produced = state_->output.size() - z.avail_out;
-            if (status < 0 || status == Z_NEED_DICT) throw EPNGZLIBError(ZlibStatusText(status));
-            if (produced > 0 && sink) sink->Take({state_->output.data(), produced});
-            if (status == Z_STREAM_END) {
-                ended_ = true;
-                break;
-            }
-        }
-        input = input.subspan(piece);
+        z.next_out = state_->output.data();
+        z.avail_out = static_cast<uInt>(out_room);
+        const int status = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = out_room - z.avail_out;
+        used += piece - z.avail_in;
+        room -= produced;
+        // With no room, "no progress" only means that the next step would write.
+        if (out_room == 0 && status == Z_BUF_ERROR) break;
+        if (status < 0 || status == Z_NEED_DICT) throw EPNGZLIBError(ZlibStatusText(status));
+        if (produced > 0) sink.Take({state_->output.data(), produced});
+        if (status == Z_STREAM_END) ended_ = true;
+        // Input left over with no room: inflate stopped where it must write.
+        if (out_room == 0 && z.avail_in > 0) break;
     }
+    return used;
 }
 
 }  // namespace vantile
