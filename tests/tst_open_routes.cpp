@@ -26,12 +26,6 @@ namespace {
 enum class Where { Image1, ColourList, Lines, Swatch, MenuBar, Background };
 enum class Dragged { OneFile, TwoFiles, Text, WebUrl, Folder, NotAPng };
 
-// "A", 16 x 2: row 0 red x 8 then white x 8, row 1 black.
-pngtest::Bytes PictureA() {
-    return pngtest::MakePng(pngtest::RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
-        return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
-    }));
-}
 // "B", 1 x 1 of red 0x12, green 0x34, blue 0x56, widened with white.
 pngtest::Bytes PictureB() {
     return pngtest::MakePng(pngtest::RgbImage(1, 1, [](std::uint32_t, std::uint32_t) { return 0x123456u; }));
@@ -60,7 +54,7 @@ private slots:
     void commandLineFailureShowsItsBoxOverTheWindow();
 
 private:
-    QStringList Entries() const;
+    QStringList Entries() const { return windowtest::ListedEntries(form_->ColourItems); }
     QMimeData* MakeDragged(Dragged what) const;
     QPoint PointOn(Where where) const;
     QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
@@ -72,7 +66,7 @@ private:
 void TestOpenRoutes::initTestCase() {
     QVERIFY(dir_.isValid());
     QCoreApplication::setApplicationName(QStringLiteral("Lines"));
-    QVERIFY(windowtest::WriteFile(Path("a.png"), PictureA()));
+    QVERIFY(windowtest::WriteFile(Path("a.png"), windowtest::PictureA()));
     QVERIFY(windowtest::WriteFile(Path("b.png"), PictureB()));
     QVERIFY(QImage(4, 3, QImage::Format_RGB32).save(Path("c.bmp"), "BMP"));
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.png")));
@@ -86,12 +80,6 @@ void TestOpenRoutes::init() {
 
 void TestOpenRoutes::cleanup() { form_.reset(); }
 
-QStringList TestOpenRoutes::Entries() const {
-    QStringList listed;
-    for (int row = 0; row < form_->ColourItems->rowCount(); ++row)
-        listed.append(form_->ColourItems->index(row).data().toString());
-    return listed;
-}
 
 QMimeData* TestOpenRoutes::MakeDragged(Dragged what) const {
     auto* data = new QMimeData;

@@ -16,12 +16,6 @@
 
 namespace {
 
-// "A", 16 x 2: row 0 red x 8 then white x 8, row 1 black.
-pngtest::Bytes PictureA() {
-    return pngtest::MakePng(pngtest::RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
-        return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
-    }));
-}
 
 // What /bin/sh makes of `words`: each word it reads, cut by NUL.
 QByteArray ShellWords(const QByteArray& words) {
@@ -58,7 +52,7 @@ private:
 
 void TestPaneMenu::initTestCase() {
     QVERIFY(dir_.isValid());
-    QVERIFY(windowtest::WriteFile(Path("a.png"), PictureA()));
+    QVERIFY(windowtest::WriteFile(Path("a.png"), windowtest::PictureA()));
 }
 
 void TestPaneMenu::init() {
@@ -166,7 +160,7 @@ void TestPaneMenu::copiedCommandPrintsTheCopiedArray_data() {
 
 void TestPaneMenu::copiedCommandPrintsTheCopiedArray() {
     QFETCH(QString, name);
-    QVERIFY(windowtest::WriteFile(Path(name), PictureA()));
+    QVERIFY(windowtest::WriteFile(Path(name), windowtest::PictureA()));
     form_->OpenFile(Path(name));
     QCOMPARE(form_->ColourItems->rowCount(), 3);
     // Black to 4, then white to 10, then black again to 2: two re-maps, black's first.

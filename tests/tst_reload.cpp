@@ -27,12 +27,6 @@ enum class Save { InPlace, WriteThenRename, DeleteAndRecreate, TruncateThenWrite
 
 constexpr std::uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0x000000, kGreen = 0x00FF00;
 
-// "A", 16 x 2: row 0 red x 8 then white x 8, row 1 black.
-pngtest::Bytes PictureA() {
-    return pngtest::MakePng(pngtest::RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
-        return y == 1 ? kBlack : x < 8 ? kRed : kWhite;
-    }));
-}
 // "A" with a third row of green: one colour more, the three of "A" in their places.
 pngtest::Bytes PictureAGreen() {
     return pngtest::MakePng(pngtest::RgbImage(16, 3, [](std::uint32_t x, std::uint32_t y) {
@@ -139,7 +133,7 @@ private:
         ClickEntry(row);
         QTest::mouseClick(form_->Swatch(index), Qt::LeftButton);
     }
-    QStringList Entries() const;
+    QStringList Entries() const { return windowtest::ListedEntries(form_->ColourItems); }
     // Panel2 shows `rgb`, Panel19 palette `index`.
     void Shows(std::uint32_t rgb, int index) const;
     QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
@@ -154,7 +148,7 @@ void TestReload::initTestCase() {
 }
 
 void TestReload::init() {
-    QVERIFY(windowtest::WriteFile(Path("a.png"), PictureA()));
+    QVERIFY(windowtest::WriteFile(Path("a.png"), windowtest::PictureA()));
     form_ = std::make_unique<TForm1>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -169,12 +163,6 @@ void TestReload::ClickEntry(int row) {
     QCOMPARE(form_->ColourList->ItemIndex(), row);
 }
 
-QStringList TestReload::Entries() const {
-    QStringList listed;
-    for (int row = 0; row < form_->ColourItems->rowCount(); ++row)
-        listed.append(form_->ColourItems->index(row).data().toString());
-    return listed;
-}
 
 void TestReload::Shows(std::uint32_t rgb, int index) const {
     QCOMPARE(form_->Panel2->Color(), QColor::fromRgb(rgb));
@@ -208,7 +196,7 @@ void TestReload::savesAreReloaded() {
     QCOMPARE(form_->Lines->toPlainText(), "-1229782939392628054\n-1\n" + green_row + "\n");
 
     // The watch stays on the file after the save, whatever became of the old one.
-    SaveAs(how, Path("a.png"), PictureA());
+    SaveAs(how, Path("a.png"), windowtest::PictureA());
     QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15)}));
     QCOMPARE(form_->Lines->toPlainText(), QStringLiteral("-1229782939392628054\n-1\n"));
@@ -268,7 +256,7 @@ void TestReload::remapsFollowTheirColours() {
     QCOMPARE(form_->Lines->toPlainText(), QString::number(qint64(0x3333333333333333)) + "\n-1\n");
 
     // White comes back with the index the user gave it.
-    QVERIFY(windowtest::WriteFile(Path("a.png"), PictureA()));
+    QVERIFY(windowtest::WriteFile(Path("a.png"), windowtest::PictureA()));
     QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 3), Entry(kWhite, 10), Entry(kBlack, 15)}));
 }

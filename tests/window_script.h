@@ -102,6 +102,21 @@ private:
     QTimer timer_;
 };
 
+// Picture "A", 16 x 2: row 0 red x 8 then white x 8, row 1 black. Its entries are
+// "0000FF - 14", "FFFFFF - 0", "000000 - 15"; its codes -1229782942255939584 and -1.
+inline pngtest::Bytes PictureA() {
+    return pngtest::MakePng(pngtest::RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
+        return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
+    }));
+}
+
+// The texts of the list's rows, top to bottom.
+inline QStringList ListedEntries(const QAbstractItemModel* model) {
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(); ++row) listed.append(model->index(row, 0).data().toString());
+    return listed;
+}
+
 // Writes `bytes` to `path`.
 inline bool WriteFile(const QString& path, const pngtest::Bytes& bytes) {
     QFile file(path);
