@@ -23,7 +23,7 @@ using vantile::TColor;
 
 namespace {
 
-enum class Save { InPlace, WriteThenRename, DeleteAndRecreate, TruncateThenWrite };
+enum class Save { InPlace, WriteThenRename, RenameOverAnOpenFile, DeleteAndRecreate, TruncateThenWrite };
 
 constexpr std::uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0x000000, kGreen = 0x00FF00;
 
@@ -64,8 +64,9 @@ QString Entry(std::uint32_t rgb, int index) {
 
 int Nearest(std::uint32_t rgb) { return vantile::NearestPaletteIndex(vantile::MakeColour(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF)); }
 
-// Writes `bytes` over `path` the way an editor of that kind saves.
-void SaveAs(Save how, const QString& path, const pngtest::Bytes& bytes) {
+// Writes `bytes` over `path` the way an editor of that kind saves; `reader`, another
+// program's, holds the old file open from before a rename to its own end.
+void SaveAs(Save how, const QString& path, const pngtest::Bytes& bytes, QFile* reader = nullptr) {
     const auto write_at = [&](QFile& file, std::size_t from, std::size_t to) {
         QVERIFY(file.seek(qint64(from)));
         QCOMPARE(file.write(reinterpret_cast<const char*>(bytes.data()) + from, qint64(to - from)), qint64(to - from));
@@ -80,7 +81,10 @@ void SaveAs(Save how, const QString& path, const pngtest::Bytes& bytes) {
             QVERIFY(file.resize(qint64(bytes.size())));
             break;
         }
-        case Save::WriteThenRename: {
+        case Save::WriteThenRename:
+        case Save::RenameOverAnOpenFile: {
+            // A file still open elsewhere lives on after the rename, unnamed.
+            if (how == Save::RenameOverAnOpenFile) QVERIFY(reader != nullptr && reader->open(QIODevice::ReadOnly));
             const QString temporary = path + QStringLiteral(".part");
             QVERIFY(windowtest::WriteFile(temporary, bytes));
             QCOMPARE(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
@@ -92,14 +96,14 @@ void SaveAs(Save how, const QString& path, const pngtest::Bytes& bytes) {
             QVERIFY(windowtest::WriteFile(path, bytes));
             break;
         case Save::TruncateThenWrite: {
-            // Empty, then half written, each for longer than the quiet time: the
-            // reloads tried meanwhile fail, and show nothing.
+            // Empty, then half written, each for longer than the quiet time and well
+            // under the settled time: the reloads tried meanwhile fail, and show nothing.
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(file.flush());
-            QTest::qWait(vantile::FileWatch::kQuietMs + 200);
+            QTest::qWait(vantile::FileWatch::kQuietMs + 150);
             write_at(file, 0, bytes.size() / 2);
-            QTest::qWait(vantile::FileWatch::kQuietMs + 200);
+            QTest::qWait(vantile::FileWatch::kQuietMs + 150);
             write_at(file, bytes.size() / 2, bytes.size());
             break;
         }
@@ -120,6 +124,7 @@ private slots:
     void savesAreReloaded();
     void brokenSaveThenGoodShowsNothing();
     void brokenSaveShowsItsBoxOnceAndKeepsTheWindow();
+    void deletedForAWhileThenMadeAgain();
     void remapsFollowTheirColours();
     void othersFollowTheRuleAfresh();
     void paneAndListKeepTheirScroll_data();
@@ -175,6 +180,7 @@ void TestReload::savesAreReloaded_data() {
     QTest::addColumn<Save>("how");
     QTest::newRow("in place") << Save::InPlace;
     QTest::newRow("write then rename") << Save::WriteThenRename;
+    QTest::newRow("rename over a file open elsewhere") << Save::RenameOverAnOpenFile;
     QTest::newRow("delete and recreate") << Save::DeleteAndRecreate;
     QTest::newRow("truncate then write") << Save::TruncateThenWrite;
 }
@@ -185,7 +191,8 @@ void TestReload::savesAreReloaded() {
     form_->OpenFile(Path("a.png"));
     Remap(1, 10);  // white to 10, and it stays selected
 
-    SaveAs(how, Path("a.png"), PictureAGreen());
+    QFile reader(Path("a.png"));
+    SaveAs(how, Path("a.png"), PictureAGreen(), &reader);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15), Entry(kGreen, Nearest(kGreen))}));
     QCOMPARE(form_->ColourList->ItemIndex(), 1);
@@ -195,8 +202,8 @@ void TestReload::savesAreReloaded() {
     const QString green_row = QString::number(qint64(0x1111111111111111ULL * std::uint64_t(Nearest(kGreen))));
     QCOMPARE(form_->Lines->toPlainText(), "-1229782939392628054\n-1\n" + green_row + "\n");
 
-    // The watch stays on the file after the save, whatever became of the old one.
-    SaveAs(how, Path("a.png"), windowtest::PictureA());
+    // The watch follows the file the save left, whatever became of the old one.
+    SaveAs(Save::InPlace, Path("a.png"), windowtest::PictureA());
     QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15)}));
     QCOMPARE(form_->Lines->toPlainText(), QStringLiteral("-1229782939392628054\n-1\n"));
@@ -209,7 +216,7 @@ void TestReload::brokenSaveThenGoodShowsNothing() {
     // Half a file, left long enough for a reload to fail on it, then the whole.
     const pngtest::Bytes whole = PictureAGreen();
     QVERIFY(windowtest::WriteFile(Path("a.png"), pngtest::Bytes(whole.begin(), whole.begin() + 40)));
-    QTest::qWait(vantile::FileWatch::kQuietMs + 200);
+    QTest::qWait(vantile::FileWatch::kQuietMs + 150);
     QCOMPARE(form_->ColourItems->rowCount(), 3);
     QVERIFY(windowtest::WriteFile(Path("a.png"), whole));
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
@@ -235,6 +242,21 @@ void TestReload::brokenSaveShowsItsBoxOnceAndKeepsTheWindow() {
     QCOMPARE(form_->Lines->toPlainText(), codes);
 
     // A good save afterwards is reloaded with the re-map.
+    QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
+    QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
+    QCOMPARE(form_->ColourItems->index(1).data().toString(), Entry(kWhite, 10));
+    QCOMPARE(boxes.Texts().size(), 1);
+}
+
+void TestReload::deletedForAWhileThenMadeAgain() {
+    windowtest::BoxWatch boxes;
+    form_->OpenFile(Path("a.png"));
+    Remap(1, 10);
+    // Gone for over a second: as broken as a bad save, and said once.
+    QVERIFY(QFile::remove(Path("a.png")));
+    QTRY_COMPARE(boxes.Texts(), QStringList{"Cannot open file " + Path("a.png") + "."});
+    QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15)}));
+    // Only the folder sees the new file.
     QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     QCOMPARE(form_->ColourItems->index(1).data().toString(), Entry(kWhite, 10));
