@@ -1,33 +1,35 @@
 #include "command_line.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <string_view>
+
+#include "version.h"
 
 namespace vantile {
 
-namespace {
-bool ShellSafe(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("_-+=%@:,./").find(c) != std::string_view::npos;
-}
-}  // namespace
-
-std::string ShellQuoted(std::string_view text) {
-    if (!text.empty() && std::all_of(text.begin(), text.end(), ShellSafe)) return std::string(text);
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
-    return quoted + "'";
-}
-
-std::string ReproducingCommand(const std::string& file_name, const std::vector<UserRemaps::Remap>& remaps) {
-    // A name beginning with "-" would read as an option.
-    std::string command = "vantile-lines " + ShellQuoted(file_name.starts_with('-') ? "./" + file_name : file_name);
-    for (const UserRemaps::Remap& remap : remaps) {
-        char argument[32];
-        std::snprintf(argument, sizeof argument, " --remap %06X=%d", unsigned(remap.colour), remap.index);
-        command += argument;
+StartOptions ParseStartArguments(int argc, char** argv) {
+    StartOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") options.help = true;
+        else if (arg == "--version") options.version = true;
     }
-    return command + " --format c";
+    return options;
 }
+
+std::string StartHelpText() {
+    return "Usage: vantile [--help] [--version] [FILE]\n"
+           "Opens the Vantile window: load a PNG picture, give each of its colours one of the\n"
+           "16 palette colours and copy out one line code per pixel row for 16-pixel LED lines.\n"
+           "\n"
+           "  FILE       a PNG to open as if chosen with Load; reloaded when saved\n"
+           "  --help     show this text\n"
+           "  --version  show the version\n"
+           "\n"
+           "Qt's standard options (-platform NAME, -display DISPLAY, ...) are passed to Qt.\n"
+           "The command vantile-lines does the same without a window.\n";
+}
+
+std::string StartVersionText() { return std::string("vantile ") + kVersion + "\n"; }
 
 }  // namespace vantile

@@ -1,19 +1,22 @@
-// The vantile-lines command that prints what the window's pane shows.
+// The window program's own arguments, read before Qt starts so that they need no display.
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
-
-#include "user_remaps.h"
 
 namespace vantile {
 
-// `text` as one word of a POSIX shell: bare when it holds only characters no
-// shell treats specially, else in single quotes, each ' written '\''.
-std::string ShellQuoted(std::string_view text);
+struct StartOptions {
+    bool help = false;
+    bool version = false;
+};
 
-// "vantile-lines FILE --remap BBGGRR=INDEX ... --format c", the file quoted for the shell.
-std::string ReproducingCommand(const std::string& file_name, const std::vector<UserRemaps::Remap>& remaps);
+// Picks out --help and --version; every other argument is left for Qt.
+StartOptions ParseStartArguments(int argc, char** argv);
+
+// The --help text.
+std::string StartHelpText();
+
+// The --version line.
+std::string StartVersionText();
 
 }  // namespace vantile

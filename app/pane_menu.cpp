@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
-#include "command_line.h"
+#include "shell_command.h"
 #include "line_text.h"
 
 namespace vantile {

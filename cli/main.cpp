@@ -10,6 +10,7 @@
 #include "options.h"
 #include "output.h"
 #include "stages.h"
+#include "version.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        Write(stdout, std::string("vantile-lines ") + VANTILE_VERSION + "\n");
+        Write(stdout, std::string("vantile-lines ") + vantile::kVersion + "\n");
         return 0;
     }
     // The one place a failure is caught: it is shown as the window would show it.

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "colour_list_model.h"
-#include "command_line.h"
+#include "shell_command.h"
 #include "form_main.h"
 #include "list_box.h"
 #include "panel.h"
