@@ -29,6 +29,8 @@ class Decoder {
 public:
     explicit Decoder(ByteSource& source) : source_(source), chunks_(source) {}
     Picture Run();
+    // Set once Run has succeeded.
+    const ImageHeader& Header() const { return *header_; }
 
 private:
     // Reads the chunk's data, keeping its first `keep` bytes, and tests the CRC.
@@ -204,6 +206,11 @@ bool Decoder::InflateChunk(IdatStream& stream, RowDecoder& rows) {
 
 }  // namespace
 
-Picture DecodePng(ByteSource& source) { return Decoder(source).Run(); }
+Picture DecodePng(ByteSource& source, ImageHeader* header) {
+    Decoder decoder(source);
+    Picture picture = decoder.Run();
+    if (header) *header = decoder.Header();
+    return picture;
+}
 
 }  // namespace vantile

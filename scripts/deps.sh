@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   libpng-dev libspng-dev
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db
+  python3
 )
 
 missing=()

@@ -149,7 +149,7 @@ TEST(CommandDocs, CompletionOffersTheOptionsAndFormatsOfHelp) {
 
 // Bash splits a word at "=", so "--format=h" arrives as "--format", "=", "h".
 TEST(CommandDocs, CompletionCases) {
-    const Words formats = {"c", "decimal", "hex"};
+    const Words formats = {"c", "decimal", "hex", "json"};
     Words indexes;
     for (int i = 0; i <= 15; ++i) indexes.push_back(std::to_string(i));
     std::sort(indexes.begin(), indexes.end());
@@ -162,6 +162,10 @@ TEST(CommandDocs, CompletionCases) {
         {{"vantile-lines", "--format", "h"}, {"hex"}},
         {{"vantile-lines", "--format", "="}, formats},  // the cursor right after "="
         {{"vantile-lines", "--format", "=", "d"}, {"decimal"}},
+        {{"vantile-lines", "--format", "j"}, {"json"}},
+        {{"vantile-lines", "--re"}, {"--remap", "--remap-file"}},
+        {{"vantile-lines", "--name", ""}, {}},
+        {{"vantile-lines", "--name", "=", "s"}, {}},
         {{"vantile-lines", "--remap", "FFFFFF", "="}, indexes},
         {{"vantile-lines", "--remap", "ffffff", "=", "1"}, {"1", "10", "11", "12", "13", "14", "15"}},
         {{"vantile-lines", "--remap", "=", "0A0B0C", "=", "9"}, {"9"}},
@@ -184,6 +188,9 @@ TEST(CommandDocs, CompletionOffersPngFilesAndFolders) {
     for (const char* name : {"a.png", "B.PNG", "notes.txt", "png", "--odd.png"}) std::ofstream(folder / name) << "x";
     EXPECT_EQ(Complete({"vantile-lines", ""}, folder), (Words{"--odd.png", "B.PNG", "a.png", "pictures"}));
     EXPECT_EQ(Complete({"vantile-lines", "--format", "hex", "p"}, folder), (Words{"pictures"}));
+    // A remap file and the output are any file.
+    EXPECT_EQ(Complete({"vantile-lines", "--remap-file", "n"}, folder), (Words{"notes.txt"}));
+    EXPECT_EQ(Complete({"vantile-lines", "--output", "=", "n"}, folder), (Words{"notes.txt"}));
     // After "--" a word that starts with "-" is a file name too.
     EXPECT_EQ(Complete({"vantile-lines", "--", "--"}, folder), (Words{"--odd.png"}));
     fs::remove_all(folder);
