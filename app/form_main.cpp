@@ -233,16 +233,21 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     file_watch_->Follow(file_name, stamp);
     Image1->SetPicture(source);
     ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
-    // The user's re-maps whose colour is still there; the rest of the entries keep the 15 + 1 rule.
-    for (const vantile::UserRemaps::Remap& remap : user_remaps_.PresentIn(ColourItems->Map()))
-        ColourItems->RemapEntry(ColourItems->Map().PositionOf(remap.colour), remap.index);
+    // The user's re-maps whose colour is still there, and where the selected colour
+    // went; the rest of the entries keep the 15 + 1 rule.
+    std::vector<vantile::TColor> kept;
+    for (const vantile::UserRemaps::Remap& remap : user_remaps_.All()) kept.push_back(remap.colour);
+    if (selected >= 0) kept.push_back(selected_colour);
+    const std::vector<int> positions = vantile::PositionsOf(ColourItems->Map(), kept);
+    for (std::size_t i = 0; i < user_remaps_.All().size(); ++i)
+        if (positions[i] >= 0) ColourItems->RemapEntry(positions[i], user_remaps_.All()[i].index);
     Button2Click(nullptr);
     const QString tip = vantile::PictureToolTip(file_name, source.Width(), source.Height());
     Image1->setToolTip(tip);
     Image2->setToolTip(tip);
     if (!reload) return;
-    if (selected >= 0 && ColourItems->Map().MappedIndex(selected_colour) >= 0) {
-        ColourList->SetItemIndex(ColourItems->Map().PositionOf(selected_colour));
+    if (selected >= 0 && positions.back() >= 0) {
+        ColourList->SetItemIndex(positions.back());
         ColourListClick(nullptr);
     }
     ColourList->verticalScrollBar()->setValue(list_scroll);

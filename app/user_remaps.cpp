@@ -19,4 +19,22 @@ std::vector<UserRemaps::Remap> UserRemaps::PresentIn(const ColourMap& map) const
     return present;
 }
 
+std::vector<int> PositionsOf(const ColourMap& map, const std::vector<TColor>& colours) {
+    std::vector<int> positions(colours.size(), -1);
+    std::vector<TColor> wanted;
+    for (const TColor colour : colours)
+        if (map.MappedIndex(colour) >= 0) wanted.push_back(colour);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::size_t missing = wanted.size();
+    for (int position = 0; missing > 0 && position < map.Count(); ++position) {
+        const TColor colour = map.EntryColour(position);
+        if (!std::binary_search(wanted.begin(), wanted.end(), colour)) continue;
+        --missing;
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            if (colours[i] == colour) positions[i] = position;
+    }
+    return positions;
+}
+
 }  // namespace vantile

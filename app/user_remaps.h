@@ -29,4 +29,8 @@ private:
     std::vector<Remap> remaps_;
 };
 
+// The position in `map` of each of `colours` (-1 for one it lacks), by one walk over the
+// entries that stops once all are found: after a load, cheaper than PositionOf's table.
+std::vector<int> PositionsOf(const ColourMap& map, const std::vector<TColor>& colours);
+
 }  // namespace vantile

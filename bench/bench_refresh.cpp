@@ -104,6 +104,13 @@ void ClearPane(benchmark::State& state, TForm1& form) {
     state.ResumeTiming();
 }
 
+// What the window shows once its loop has run: the list lays out its new rows then,
+// unless something drew them sooner (a selection put back does).
+void Shown(TForm1& form) {
+    QCoreApplication::processEvents();
+    form.repaint();
+}
+
 // A load of that picture from a PNG file after the chooser: decode, collect, the chain.
 void BM_LoadLargestPicture(benchmark::State& state) {
     LoadedWindow w;
@@ -111,7 +118,7 @@ void BM_LoadLargestPicture(benchmark::State& state) {
     for (auto _ : state) {
         ClearPane(state, w.form);
         w.form.LoadPicture(file.path, false);
-        w.form.repaint();
+        Shown(w.form);
     }
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
@@ -127,8 +134,9 @@ void BM_DropLargestPicture(benchmark::State& state) {
         ClearPane(state, w.form);
         QWindowSystemInterface::handleDrag(w.form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
         QWindowSystemInterface::handleDrop(w.form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+        // The drop queues the load.
         QCoreApplication::processEvents();
-        w.form.repaint();
+        Shown(w.form);
     }
     state.counters["loaded"] = w.form.LoadedFile() == file.path;
 }
@@ -146,7 +154,7 @@ void ReloadLargestPicture(benchmark::State& state, bool pane_cleared) {
     for (auto _ : state) {
         if (pane_cleared) ClearPane(state, w.form);
         w.form.ReloadFile(false);
-        w.form.repaint();
+        Shown(w.form);
     }
     state.counters["selected"] = w.form.ColourList->ItemIndex();
 }
