@@ -24,7 +24,6 @@ namespace vantile {
 class AnchorLayer;
 class Bevel;
 class ColourListModel;
-class DropTarget;
 class FileWatch;
 class ListBox;
 class MenuStyle;
