@@ -247,6 +247,9 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     Image2->setToolTip(tip);
     if (!reload) return;
     if (selected >= 0 && positions.back() >= 0) {
+        // A selection makes the list lay out its rows at once, and slower with a row
+        // current: laid out first, as a load's first paint would.
+        ColourList->doItemsLayout();
         ColourList->SetItemIndex(positions.back());
         ColourListClick(nullptr);
     }

@@ -26,10 +26,16 @@ std::vector<int> PositionsOf(const ColourMap& map, const std::vector<TColor>& co
         if (map.MappedIndex(colour) >= 0) wanted.push_back(colour);
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    // A few colours are compared in turn, more are searched.
+    constexpr std::size_t kCompared = 8;
+    const auto is_wanted = [&](TColor colour) {
+        return wanted.size() <= kCompared ? std::find(wanted.begin(), wanted.end(), colour) != wanted.end()
+                                          : std::binary_search(wanted.begin(), wanted.end(), colour);
+    };
     std::size_t missing = wanted.size();
     for (int position = 0; missing > 0 && position < map.Count(); ++position) {
         const TColor colour = map.EntryColour(position);
-        if (!std::binary_search(wanted.begin(), wanted.end(), colour)) continue;
+        if (!is_wanted(colour)) continue;
         --missing;
         for (std::size_t i = 0; i < colours.size(); ++i)
             if (colours[i] == colour) positions[i] = position;

@@ -111,14 +111,32 @@ void Shown(TForm1& form) {
     form.repaint();
 }
 
+// Each route's work on its own, out of line, so that a profiler can count just it
+// (valgrind --tool=callgrind --toggle-collect='*ChooserLoad*', and so on).
+[[gnu::noinline]] void ChooserLoad(TForm1& form, const QString& path) {
+    form.LoadPicture(path, false);
+    Shown(form);
+}
+[[gnu::noinline]] void DropOnTheView(TForm1& form, const QMimeData& data) {
+    const QPoint point = form.Image1->mapTo(&form, QPoint(100, 100));
+    QWindowSystemInterface::handleDrag(form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    QWindowSystemInterface::handleDrop(form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    // The drop queues the load.
+    QCoreApplication::processEvents();
+    Shown(form);
+}
+[[gnu::noinline]] void ReloadOnSave(TForm1& form) {
+    form.ReloadFile(false);
+    Shown(form);
+}
+
 // A load of that picture from a PNG file after the chooser: decode, collect, the chain.
 void BM_LoadLargestPicture(benchmark::State& state) {
     LoadedWindow w;
     LargestFile file;
     for (auto _ : state) {
         ClearPane(state, w.form);
-        w.form.LoadPicture(file.path, false);
-        Shown(w.form);
+        ChooserLoad(w.form, file.path);
     }
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
@@ -129,14 +147,9 @@ void BM_DropLargestPicture(benchmark::State& state) {
     LargestFile file;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file.path)});
-    const QPoint point = w.form.Image1->mapTo(&w.form, QPoint(100, 100));
     for (auto _ : state) {
         ClearPane(state, w.form);
-        QWindowSystemInterface::handleDrag(w.form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
-        QWindowSystemInterface::handleDrop(w.form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
-        // The drop queues the load.
-        QCoreApplication::processEvents();
-        Shown(w.form);
+        DropOnTheView(w.form, data);
     }
     state.counters["loaded"] = w.form.LoadedFile() == file.path;
 }
@@ -153,8 +166,7 @@ void ReloadLargestPicture(benchmark::State& state, bool pane_cleared) {
     QCoreApplication::processEvents();
     for (auto _ : state) {
         if (pane_cleared) ClearPane(state, w.form);
-        w.form.ReloadFile(false);
-        Shown(w.form);
+        ReloadOnSave(w.form);
     }
     state.counters["selected"] = w.form.ColourList->ItemIndex();
 }
