@@ -179,7 +179,7 @@ void TForm1::Panel2Click(QObject* Sender) {
     if (swatch == nullptr || position < 0) return;
     // Only that row changes; the selection stays and no handler runs.
     ColourItems->RemapEntry(position, swatch->Tag());
-    user_remaps_.Record(ColourItems->Map().EntryColour(position), swatch->Tag());
+    user_remaps_.Record(ColourItems->Map().EntryColour(position), swatch->Tag(), position);
     ShowPaletteIndex(swatch->Tag());
     Button2Click(nullptr);
 }
@@ -236,9 +236,18 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     // The user's re-maps whose colour is still there, and where the selected colour
     // went; the rest of the entries keep the 15 + 1 rule.
     std::vector<vantile::TColor> kept;
-    for (const vantile::UserRemaps::Remap& remap : user_remaps_.All()) kept.push_back(remap.colour);
-    if (selected >= 0) kept.push_back(selected_colour);
-    const std::vector<int> positions = vantile::PositionsOf(ColourItems->Map(), kept);
+    std::vector<int> last_seen;
+    for (const vantile::UserRemaps::Remap& remap : user_remaps_.All()) {
+        kept.push_back(remap.colour);
+        last_seen.push_back(remap.position);
+    }
+    const bool keep_selection = reload && selected >= 0;
+    if (keep_selection) {
+        kept.push_back(selected_colour);
+        last_seen.push_back(selected);
+    }
+    const std::vector<int> positions = vantile::PositionsOf(ColourItems->Map(), kept, last_seen);
+    user_remaps_.Relocate(positions);
     for (std::size_t i = 0; i < user_remaps_.All().size(); ++i)
         if (positions[i] >= 0) ColourItems->RemapEntry(positions[i], user_remaps_.All()[i].index);
     Button2Click(nullptr);
@@ -246,7 +255,7 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     Image1->setToolTip(tip);
     Image2->setToolTip(tip);
     if (!reload) return;
-    if (selected >= 0 && positions.back() >= 0) {
+    if (keep_selection && positions.back() >= 0) {
         // A selection makes the list lay out its rows at once, and slower with a row
         // current: laid out first, as a load's first paint would.
         ColourList->doItemsLayout();

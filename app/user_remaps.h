@@ -12,12 +12,14 @@ public:
     struct Remap {
         TColor colour;
         int index;
-        friend bool operator==(const Remap&, const Remap&) = default;
+        int position;  // where its entry was last seen, the first place to look after a reload
     };
 
-    // The user gave `colour` the palette index `index`; a colour re-mapped again
-    // keeps its place in the order and takes the new index.
-    void Record(TColor colour, int index);
+    // The user gave `colour`, the entry at `position`, the palette index `index`; a
+    // colour re-mapped again keeps its place in the order and takes the new index.
+    void Record(TColor colour, int index, int position);
+    // Where each re-map's colour is now (-1: gone), in the order of All().
+    void Relocate(const std::vector<int>& positions);
     // Forgets every re-map: a new picture starts fresh.
     void Clear() { remaps_.clear(); }
     // Every re-map, in the order the colours were first re-mapped.
@@ -29,8 +31,9 @@ private:
     std::vector<Remap> remaps_;
 };
 
-// The position in `map` of each of `colours` (-1 for one it lacks), by one walk over the
-// entries that stops once all are found: after a load, cheaper than PositionOf's table.
-std::vector<int> PositionsOf(const ColourMap& map, const std::vector<TColor>& colours);
+// The position in `map` of each of `colours` (-1 for one it lacks). A colour still at
+// its `hints` position costs one look; the rest are found by one walk over the entries
+// that stops once all are found: after a load, cheaper than PositionOf's table.
+std::vector<int> PositionsOf(const ColourMap& map, const std::vector<TColor>& colours, const std::vector<int>& hints);
 
 }  // namespace vantile

@@ -97,17 +97,24 @@ struct LargestFile {
     }
 };
 
-// A new picture's codes differ from the pane's: it takes the text whole.
+// The loop run until the window is idle: the list lays out its new rows then, and the
+// pane its lines, in a later pass.
+void RunLoop() {
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+}
+
+// A new picture's codes differ from the pane's: it takes the text whole. Each route
+// starts from an idle window.
 void ClearPane(benchmark::State& state, TForm1& form) {
     state.PauseTiming();
     form.Lines->clear();
+    RunLoop();
     state.ResumeTiming();
 }
 
-// What the window shows once its loop has run: the list lays out its new rows then,
-// unless something drew them sooner (a selection put back does).
+// What the window shows once its loop has run.
 void Shown(TForm1& form) {
-    QCoreApplication::processEvents();
+    RunLoop();
     form.repaint();
 }
 
@@ -120,9 +127,8 @@ void Shown(TForm1& form) {
 [[gnu::noinline]] void DropOnTheView(TForm1& form, const QMimeData& data) {
     const QPoint point = form.Image1->mapTo(&form, QPoint(100, 100));
     QWindowSystemInterface::handleDrag(form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    // The drop queues the load, which the loop then runs.
     QWindowSystemInterface::handleDrop(form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
-    // The drop queues the load.
-    QCoreApplication::processEvents();
     Shown(form);
 }
 [[gnu::noinline]] void ReloadOnSave(TForm1& form) {
