@@ -8,6 +8,7 @@
 #include "anchors.h"
 #include "colour_list_model.h"
 #include "drop_target.h"
+#include "event_bindings.h"
 #include "failure_display.h"
 #include "file_watch.h"
 #include "line_text.h"
@@ -78,10 +79,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     SetClientSize();
     ColourList->setFocus();
 
-    BindHandlers();
-    const int on_create = metaObject()->indexOfMethod(
-        QMetaObject::normalizedSignature(qPrintable(property("OnCreate").toString() + "(QObject*)")));
-    if (on_create >= 0) RunHandler(metaObject()->method(on_create), this);
+    vantile::EventBindings bindings;
+    try {
+        bindings = vantile::ResolveEventBindings(this, staticMetaObject);
+    } catch (const vantile::LayoutFault&) {
+        Form1 = nullptr;  // no window will be left to refer to
+        throw;
+    }
+    for (const vantile::EventBinding& click : bindings.clicks)
+        click.connect(click.source, this, [this, click] { RunHandler(click.handler, click.source); });
+    // The create handler runs once every event is bound.
+    if (bindings.on_create.isValid()) RunHandler(bindings.on_create, this);
     AddOpenRoutesAndTips();
 }
 
@@ -123,31 +131,6 @@ void TForm1::AssignMenuAccessKeys() {
         for (qsizetype i = 0; i < group.size(); ++i)
             if (!captions.at(i).isEmpty()) group.at(i)->setText(keyed.at(i));
     }
-}
-
-// Every event binding of the window: an "OnClick" property names the handler
-// that the control's click (for ColourList: the user's selection change) runs.
-void TForm1::BindHandlers() {
-    QList<QObject*> sources;
-    for (QObject* object : findChildren<QObject*>())
-        if (object->property("OnClick").isValid()) sources.append(object);
-    for (QObject* source : sources) BindEvent(source, source->property("OnClick").toString());
-}
-
-void TForm1::BindEvent(QObject* source, const QString& handler) {
-    const int index = metaObject()->indexOfMethod(QMetaObject::normalizedSignature(qPrintable(handler + "(QObject*)")));
-    Q_ASSERT_X(index >= 0, "TForm1::BindEvent", qPrintable(handler));
-    if (index < 0) return;
-    const QMetaMethod method = metaObject()->method(index);
-    auto run = [this, method, source] { RunHandler(method, source); };
-    if (auto* button = qobject_cast<QAbstractButton*>(source))
-        connect(button, &QAbstractButton::clicked, this, run);
-    else if (auto* action = qobject_cast<QAction*>(source))
-        connect(action, &QAction::triggered, this, run);
-    else if (auto* panel = qobject_cast<vantile::Panel*>(source))
-        connect(panel, &vantile::Panel::clicked, this, run);
-    else if (auto* list = qobject_cast<vantile::ListBox*>(source))
-        connect(list, &vantile::ListBox::UserSelectionChanged, this, run);
 }
 
 void TForm1::RunHandler(const QMetaMethod& handler, QObject* sender) {
@@ -227,12 +210,12 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     if (!reload) ColourList->SetItemIndex(-1);
     // Taken before the file is read: a save while it is read is seen afterwards.
     const vantile::FileStamp stamp = vantile::StampOf(file_name);
-    const vantile::Picture source = vantile::LoadSourcePicture(file_name.toStdString());
+    vantile::Picture source = vantile::LoadSourcePicture(file_name.toStdString());
     if (!reload) user_remaps_.Clear();
     loaded_file_ = file_name;
     file_watch_->Follow(file_name, stamp);
-    Image1->SetPicture(source);
-    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
+    Image1->SetPicture(std::move(source));
+    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
     // The user's re-maps whose colour is still there, and where the selected colour
     // went; the rest of the entries keep the 15 + 1 rule.
     std::vector<vantile::TColor> kept;
@@ -251,7 +234,7 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     for (std::size_t i = 0; i < user_remaps_.All().size(); ++i)
         if (positions[i] >= 0) ColourItems->RemapEntry(positions[i], user_remaps_.All()[i].index);
     Button2Click(nullptr);
-    const QString tip = vantile::PictureToolTip(file_name, source.Width(), source.Height());
+    const QString tip = vantile::PictureToolTip(file_name, Image1->GetPicture().Width(), Image1->GetPicture().Height());
     Image1->setToolTip(tip);
     Image2->setToolTip(tip);
     if (!reload) return;

@@ -3,12 +3,16 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "application_title.h"
 #include "command_line.h"
+#include "event_bindings.h"
+#include "failure_display.h"
 #include "file_argument.h"
 #include "form_main.h"
+#include "no_settings.h"
 #include "version.h"
 #include "window_frame.h"
 
@@ -29,6 +33,7 @@ int main(int argc, char* argv[]) {
     if (options.version) return PrintAndExit(vantile::StartVersionText());
 
     QApplication application(argc, argv);
+    vantile::KeepNoSettings();
     // The title labels failure boxes. applicationDisplayName stays unset: on X11 Qt
     // would append it to the window caption.
     QCoreApplication::setApplicationName(vantile::ApplicationTitle(QCoreApplication::applicationFilePath()));
@@ -36,11 +41,20 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("vantile"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/main_icon.ico")));
 
-    TForm1 form;
-    vantile::PlaceAtDesktopCentre(&form);
-    form.show();
-    vantile::ForbidDragResize(&form);
-    vantile::OpenFileArgument(&form, QCoreApplication::arguments().mid(1));
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>();
+    } catch (const vantile::LayoutFault& fault) {
+        // The program's own fault: said on standard error and in a box, and no window opens.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), fault.what());
+        vantile::ShowFailure(nullptr, fault.what());
+        return 1;
+    }
+    // The size hints first: the frame that centring asks for depends on them.
+    vantile::ForbidDragResize(form.get());
+    vantile::PlaceAtDesktopCentre(form.get());
+    form->show();
+    vantile::OpenFileArgument(form.get(), QCoreApplication::arguments().mid(1));
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }

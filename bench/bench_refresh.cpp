@@ -1,7 +1,7 @@
 // A swatch click's refresh chain on the largest picture, against the pane taking its text.
 // Run by hand: build/bench/bench_refresh (picks the offscreen platform when none is set).
-// The chain should stay within 1.5 times BM_PaneTakesTextWhole; a drop and a reload
-// of the picture within BM_LoadLargestPicture, the load after the chooser.
+// The chain should stay within 1.5 times BM_PaneTakesTextWhole, a load within 1.15 times;
+// a drop and a reload of the picture within BM_LoadLargestPicture, the load after the chooser.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -62,6 +62,18 @@ void BM_SwatchClickRefreshChain(benchmark::State& state) {
     state.counters["entries"] = w.form.ColourItems->Map().Count();
 }
 BENCHMARK(BM_SwatchClickRefreshChain)->Unit(benchmark::kMillisecond);
+
+// The same click with the whole window painted after it, the list included.
+void BM_SwatchClickWindowPainted(benchmark::State& state) {
+    LoadedWindow w;
+    int k = 0;
+    for (auto _ : state) {
+        w.form.Panel2Click(w.form.Swatch(k));
+        k = (k + 1) % vantile::kPaletteSize;
+        w.form.repaint();
+    }
+}
+BENCHMARK(BM_SwatchClickWindowPainted)->Unit(benchmark::kMillisecond);
 
 // The text the pane already holds: the comparison pass alone.
 void BM_SameTextIntoPaneAlone(benchmark::State& state) {
@@ -136,7 +148,8 @@ void Shown(TForm1& form) {
     Shown(form);
 }
 
-// A load of that picture from a PNG file after the chooser: decode, collect, the chain.
+// A load of that picture from a PNG file after the chooser: decode, collect, the chain,
+// the window painted (the list lays out its rows then).
 void BM_LoadLargestPicture(benchmark::State& state) {
     LoadedWindow w;
     LargestFile file;

@@ -1,3 +1,7 @@
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
 #include "colour_list_model.h"
 #include "list_box.h"
 #include "qt_test_main.h"
@@ -14,8 +18,11 @@ private slots:
     void userChangesAreSignalled();
     void programChangesAreNot();
     void remapKeepsPositionAndSelection();
+    void remapRedrawsThatRowInPlace();
     void failedResetStillEnds();
     void firstArrowSelectsFirstEntry();
+    void userCannotClearTheSelection_data();
+    void userCannotClearTheSelection();
 
 private:
     std::unique_ptr<ListBox> list_;
@@ -80,6 +87,43 @@ void TestListBox::remapKeepsPositionAndSelection() {
     QCOMPARE(spy.count(), 0);
 }
 
+// The region each paint of a widget covered.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Scrolled into a long list, a re-map draws its row anew, with its new text, and leaves
+// the rows and the scroll position where they were.
+void TestListBox::remapRedrawsThatRowInPlace() {
+    model_->Reset([](vantile::ColourMap& map) {
+        for (vantile::TColor c = 0; c < 1000; ++c) map.AddColour(c * 0x010101u);
+    });
+    list_->scrollTo(model_->index(900), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const int scrolled = list_->verticalScrollBar()->value();
+    const QRect row = list_->visualRect(model_->index(902));
+    const QImage before = list_->viewport()->grab().toImage();
+    PaintSpy spy(list_->viewport());
+    model_->RemapEntry(902, 3);
+    QCoreApplication::processEvents();
+    QVERIFY(spy.painted.contains(row));
+    QCOMPARE(list_->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(list_->visualRect(model_->index(902)), row);
+    const QImage after = list_->viewport()->grab().toImage();
+    QVERIFY(before.copy(row) != after.copy(row));
+    QImage others = after;
+    QPainter(&others).drawImage(row.topLeft(), before.copy(row));
+    QCOMPARE(others, before);
+}
+
 void TestListBox::failedResetStillEnds() {
     try {
         model_->Reset([](vantile::ColourMap& map) {
@@ -109,6 +153,47 @@ void TestListBox::firstArrowSelectsFirstEntry() {
     list_->SetItemIndex(-1);
     QTest::keyClick(list_.get(), Qt::Key_Down);
     QCOMPARE(list_->ItemIndex(), 0);
+}
+
+enum class Gesture { ClickBelowLastEntry, CtrlClickSelected, CtrlSpaceOnSelected, DragBelowLastEntry };
+Q_DECLARE_METATYPE(Gesture)
+
+// A single-selection list box keeps its entry: the indicators show it and the swatches act on it.
+void TestListBox::userCannotClearTheSelection_data() {
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<int>("selected");  // before the gesture; -1: none
+    QTest::newRow("click below the last entry") << Gesture::ClickBelowLastEntry << 2;
+    QTest::newRow("click below the last entry, none selected") << Gesture::ClickBelowLastEntry << -1;
+    QTest::newRow("Ctrl+click on the selected entry") << Gesture::CtrlClickSelected << 2;
+    QTest::newRow("Ctrl+Space on the selected entry") << Gesture::CtrlSpaceOnSelected << 2;
+    QTest::newRow("drag from the selected entry to below the last") << Gesture::DragBelowLastEntry << 2;
+}
+
+void TestListBox::userCannotClearTheSelection() {
+    QFETCH(Gesture, gesture);
+    QFETCH(int, selected);
+    QWidget* viewport = list_->viewport();
+    const QPoint entry = list_->visualRect(model_->index(2)).center();
+    const QPoint below(entry.x(), list_->visualRect(model_->index(3)).bottom() + 40);
+    QVERIFY(below.y() < viewport->height());
+    if (selected >= 0) QTest::mouseClick(viewport, Qt::LeftButton, {}, entry);
+    QCOMPARE(list_->ItemIndex(), selected);
+    QSignalSpy spy(list_.get(), &ListBox::UserSelectionChanged);
+    switch (gesture) {
+        case Gesture::ClickBelowLastEntry: QTest::mouseClick(viewport, Qt::LeftButton, {}, below); break;
+        case Gesture::CtrlClickSelected: QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, entry); break;
+        case Gesture::CtrlSpaceOnSelected: QTest::keyClick(list_.get(), Qt::Key_Space, Qt::ControlModifier); break;
+        case Gesture::DragBelowLastEntry:
+            QTest::mousePress(viewport, Qt::LeftButton, {}, entry);
+            QTest::mouseMove(viewport, below);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+            break;
+    }
+    QCOMPARE(list_->ItemIndex(), selected);
+    QCOMPARE(spy.count(), 0);
+    // The keys still go on from the entry.
+    QTest::keyClick(list_.get(), Qt::Key_Up);
+    QCOMPARE(list_->ItemIndex(), selected < 0 ? 0 : selected - 1);
 }
 
 VANTILE_QTEST_MAIN(TestListBox)
