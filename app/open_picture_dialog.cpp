@@ -168,17 +168,25 @@ PictureFileDialog::PictureFileDialog(QWidget* parent) : QFileDialog(parent) {
     connect(this, &QFileDialog::currentChanged, preview_, &PicturePreview::ShowFile);
     // A typed name highlights its file without making it current or bringing it into
     // view; the preview goes with the highlight all the same, and with none shows none.
-    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
-    auto* tree = findChild<QAbstractItemView*>(QStringLiteral("treeView"));
-    if (list != nullptr && tree != nullptr)
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, preview_, [this, list, tree] {
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, preview_, [this, list] {
             const QModelIndexList rows = list->selectionModel()->selectedRows();
-            if (!rows.isEmpty()) {
-                list->scrollTo(rows.constFirst());
-                tree->scrollTo(rows.constFirst());
-            }
+            ScrollToHighlight();
             preview_->ShowFile(rows.isEmpty() ? QString() : rows.constFirst().data(QFileSystemModel::FilePathRole).toString());
         });
+    // A folder is read and sorted in the background, which moves the highlighted row.
+    if (auto* files = findChild<QFileSystemModel*>())
+        connect(files, &QAbstractItemModel::layoutChanged, this, &PictureFileDialog::ScrollToHighlight);
+}
+
+void PictureFileDialog::ScrollToHighlight() {
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* tree = findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    if (list == nullptr || tree == nullptr) return;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    list->scrollTo(rows.constFirst());
+    tree->scrollTo(rows.constFirst());
 }
 
 void PictureFileDialog::showEvent(QShowEvent* event) {
@@ -186,6 +194,8 @@ void PictureFileDialog::showEvent(QShowEvent* event) {
     // Once, on the first showing, when the file list has its place; later the user's widths stay.
     if (!columns_fitted_) FitColumns();
     columns_fitted_ = true;
+    // The remembered file was highlighted while the views were hidden, with no room to scroll in.
+    ScrollToHighlight();
 }
 
 void PictureFileDialog::FitColumns() {
