@@ -18,7 +18,8 @@ using LineCode = std::int64_t;
 void CollectColours(const Picture& source, ColourMap& map);
 
 // The palette colour of the pixel's entry; a colour without an entry maps to
-// palette 0, which is also what its nibble reads as.
+// palette 0, which is also what its nibble reads as. For the tests only: the
+// pixel-at-a-time rule that MapPicture's bulk lookups must agree with.
 PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map);
 
 // A copy of `source` (size and transparency mark included) with columns 0..15 of
