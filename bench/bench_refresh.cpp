@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
@@ -103,15 +104,19 @@ QString SaveDistinctPng(const QTemporaryDir& dir) {
 
 // What the Load command does after the chooser, with the pane emptied first (untimed):
 // a new picture's codes differ from the pane's, so it takes the text whole.
-void LoadAfterChooser(benchmark::State& state, TForm1& form, const QString& path) {
-    state.PauseTiming();
-    form.Lines->clear();
-    state.ResumeTiming();
+void LoadAfterEmptiedPane(TForm1& form, const QString& path) {
     form.ColourList->SetItemIndex(-1);
     form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
     form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(form.Image1->GetPicture(), map); });
     form.Button2Click(nullptr);
     form.repaint();
+}
+
+void LoadAfterChooser(benchmark::State& state, TForm1& form, const QString& path) {
+    state.PauseTiming();
+    form.Lines->clear();
+    state.ResumeTiming();
+    LoadAfterEmptiedPane(form, path);
 }
 
 // A load of that picture from a PNG file after the chooser: decode, collect, the chain,
@@ -123,6 +128,34 @@ void BM_LoadLargestPicture(benchmark::State& state) {
     for (auto _ : state) LoadAfterChooser(state, w.form, path);
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
+
+// The load and the pane alone in turn, iteration by iteration, so both meet the same
+// machine (other work on it moves either by a third from run to run): `ratio` is the
+// load's time over the pane's, the figure held to 1.15.
+void BM_LoadOverPaneInTurn(benchmark::State& state) {
+    LoadedWindow w;
+    QTemporaryDir dir;
+    const QString path = SaveDistinctPng(dir);
+    const QString text = QString::fromStdString(vantile::LinesText(*vantile::EncodeLines(w.form.Image2->GetPicture())));
+    std::int64_t load = 0, pane = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        // As BM_PaneTakesTextWhole: the pane holds these codes already (the load below leaves them).
+        timer.start();
+        w.form.Lines->setPlainText(text);
+        w.form.Lines->viewport()->repaint();
+        pane += timer.nsecsElapsed();
+        w.form.Lines->clear();
+        timer.start();
+        LoadAfterEmptiedPane(w.form, path);
+        load += timer.nsecsElapsed();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["pane_ms"] = pane / 1e6 / iterations;
+    state.counters["load_ms"] = load / 1e6 / iterations;
+    state.counters["ratio"] = pane > 0 ? static_cast<double>(load) / static_cast<double>(pane) : 0.0;
+}
+BENCHMARK(BM_LoadOverPaneInTurn)->Unit(benchmark::kMillisecond);
 
 // The chain's parts without the pane, to see where its time goes.
 void BM_MapAndEncodeOnly(benchmark::State& state) {
