@@ -171,9 +171,12 @@ void BM_LoadOverPaneInTurn(benchmark::State& state) {
     std::int64_t load = 0, pane = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
-        // As BM_PaneTakesTextWhole: the pane holds these codes already (the load below leaves them).
+        // As BM_PaneTakesTextWhole (the pane holds these codes already: the load below
+        // leaves them), with the loop run after it as after the load: the pane lays out
+        // its lines in a later pass.
         timer.start();
         w.form.Lines->setPlainText(text);
+        RunLoop();
         w.form.Lines->viewport()->repaint();
         pane += timer.nsecsElapsed();
         w.form.Lines->clear();
