@@ -175,7 +175,9 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button3Click(QObject*) {
     const std::optional<std::vector<vantile::LineCode>> codes = vantile::EncodeLines(Image2->GetPicture());
     if (!codes) return;  // no result: the pane keeps what it had
-    vantile::ReplacePaneText(Lines, QString::fromStdString(vantile::LinesText(*codes)));
+    // The codes are ASCII: widened as Latin-1, with no UTF-8 decoding of a MiB of digits.
+    const std::string text = vantile::LinesText(*codes);
+    vantile::ReplacePaneText(Lines, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void TForm1::Exit1Click(QObject*) { close(); }

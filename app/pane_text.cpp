@@ -19,11 +19,17 @@ QList<QStringView> LinesOf(const QString& text) { return QStringView(text).split
 
 void ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
     QTextDocument* document = pane->document();
+    // A text of another line count is taken whole; counting its lines costs less than
+    // splitting them (a load's new picture rarely has the old one's height).
+    if (document->blockCount() != text.count(u'\n') + 1) {
+        pane->setPlainText(text);
+        return;
+    }
     const QList<QStringView> lines = LinesOf(text);
     // Taking 65535 lines anew costs the pane 2 microseconds a line; a re-map changes
     // few of them, so only those are rewritten. The text comes out the same either way.
     QList<int> changed;
-    if (document->blockCount() == lines.size()) {
+    {
         // One pass over the raw text, blocks apart by the paragraph separator.
         const QString old_text = document->toRawText();
         qsizetype start = 0;
@@ -34,7 +40,7 @@ void ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
             start = end + 1;
         }
     }
-    if (document->blockCount() != lines.size() || changed.size() > kMostLinesRewritten) {
+    if (changed.size() > kMostLinesRewritten) {
         pane->setPlainText(text);
         return;
     }

@@ -30,12 +30,21 @@ void ToQImage(const Picture& picture, QImage& image) {
         image = QImage(picture.Width(), picture.Height(), kFormat);
     if (image.isNull()) return;
     const TColor clear = picture.TransparentColor & 0xFFFFFF;
+    // One detach for the whole image: scanLine() checks for one on every row, and a
+    // 16-column picture has 65535 of them.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int row = 0; row < picture.Height(); ++row) {
         const PixelTriple* in = picture.ScanLine(row);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+        auto* out = reinterpret_cast<QRgb*>(bits + row * stride);
+        if (!picture.Transparent) {
+            for (int column = 0; column < picture.Width(); ++column)
+                out[column] = qRgb(in[column].red, in[column].green, in[column].blue);
+            continue;
+        }
         for (int column = 0; column < picture.Width(); ++column) {
             const PixelTriple p = in[column];
-            out[column] = picture.Transparent && ColourOf(p) == clear ? 0u : qRgb(p.red, p.green, p.blue);
+            out[column] = ColourOf(p) == clear ? 0u : qRgb(p.red, p.green, p.blue);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -159,6 +160,37 @@ void BM_LoadLargestPicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
+
+// The load and the pane alone in turn, iteration by iteration, so both meet the same
+// machine (other work on it moves either by a third from run to run): `ratio` is the
+// load's time over the pane's, the figure held to 1.15.
+void BM_LoadOverPaneInTurn(benchmark::State& state) {
+    LoadedWindow w;
+    LargestFile file;
+    const QString text = QString::fromStdString(vantile::LinesText(*vantile::EncodeLines(w.form.Image2->GetPicture())));
+    std::int64_t load = 0, pane = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        // As BM_PaneTakesTextWhole (the pane holds these codes already: the load below
+        // leaves them), with the loop run after it as after the load: the pane lays out
+        // its lines in a later pass.
+        timer.start();
+        w.form.Lines->setPlainText(text);
+        RunLoop();
+        w.form.Lines->viewport()->repaint();
+        pane += timer.nsecsElapsed();
+        w.form.Lines->clear();
+        RunLoop();
+        timer.start();
+        ChooserLoad(w.form, file.path);
+        load += timer.nsecsElapsed();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["pane_ms"] = pane / 1e6 / iterations;
+    state.counters["load_ms"] = load / 1e6 / iterations;
+    state.counters["ratio"] = pane > 0 ? static_cast<double>(load) / static_cast<double>(pane) : 0.0;
+}
+BENCHMARK(BM_LoadOverPaneInTurn)->Unit(benchmark::kMillisecond);
 
 // The same file dropped on the window: the drop event, then the load it queues.
 void BM_DropLargestPicture(benchmark::State& state) {
