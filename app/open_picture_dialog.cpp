@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QImageReader>
@@ -164,6 +166,27 @@ PictureFileDialog::PictureFileDialog(QWidget* parent) : QFileDialog(parent) {
         grid->addWidget(preview_, 1, grid->columnCount(), 1, 1);
     }
     connect(this, &QFileDialog::currentChanged, preview_, &PicturePreview::ShowFile);
+    // A typed name highlights its file without making it current or bringing it into
+    // view; the preview goes with the highlight all the same, and with none shows none.
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, preview_, [this, list] {
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            ScrollToHighlight();
+            preview_->ShowFile(rows.isEmpty() ? QString() : rows.constFirst().data(QFileSystemModel::FilePathRole).toString());
+        });
+    // A folder is read and sorted in the background, which moves the highlighted row.
+    if (auto* files = findChild<QFileSystemModel*>())
+        connect(files, &QAbstractItemModel::layoutChanged, this, &PictureFileDialog::ScrollToHighlight);
+}
+
+void PictureFileDialog::ScrollToHighlight() {
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* tree = findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    if (list == nullptr || tree == nullptr) return;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    list->scrollTo(rows.constFirst());
+    tree->scrollTo(rows.constFirst());
 }
 
 void PictureFileDialog::showEvent(QShowEvent* event) {
@@ -171,6 +194,8 @@ void PictureFileDialog::showEvent(QShowEvent* event) {
     // Once, on the first showing, when the file list has its place; later the user's widths stay.
     if (!columns_fitted_) FitColumns();
     columns_fitted_ = true;
+    // The remembered file was highlighted while the views were hidden, with no room to scroll in.
+    ScrollToHighlight();
 }
 
 void PictureFileDialog::FitColumns() {
@@ -207,7 +232,12 @@ void PictureFileDialog::FitColumns() {
 }
 
 bool PictureFileDialog::Execute() {
-    if (!file_name_.isEmpty()) selectFile(file_name_);
+    // The list highlights a name only when the name box changes: emptied first, a
+    // box that held this name already highlights it too.
+    if (!file_name_.isEmpty()) {
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->clear();
+        selectFile(file_name_);
+    }
     selectNameFilter(QString::fromLatin1(kPictureFilterRows[filter_row_].label));
     // The remembered file comes up highlighted, with no change of highlight to say so.
     preview_->ShowFile(file_name_);

@@ -71,6 +71,8 @@ protected:
 private:
     // Widens the size, type and date columns to their texts and the chooser to all columns.
     void FitColumns();
+    // Brings the first highlighted file into view in the list and the detail view.
+    void ScrollToHighlight();
 
     PicturePreview* preview_;
     bool columns_fitted_ = false;

@@ -6,18 +6,35 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "failures.h"
 
 namespace vantile::cli {
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), fd_(path_.empty() ? STDOUT_FILENO : -1) {}
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), fd_(path_.empty() ? STDOUT_FILENO : -1) {
+    if (path_.empty()) return;
+    // A link is followed, so that the file it names is replaced and the link stays.
+    if (char* real = ::realpath(path_.c_str(), nullptr)) {
+        target_ = real;
+        std::free(real);
+    } else {
+        target_ = path_;
+    }
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return;
+    // A pipe or a device cannot be put in place: it is opened at once and written
+    // as the text comes, as a shell's redirection would, so a pipe's reader sees
+    // its end also when the run fails.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) Fail(errno);
+}
 
 OutputFile::~OutputFile() {
-    if (temporary_.empty()) return;
+    if (path_.empty()) return;
     if (fd_ >= 0) ::close(fd_);
-    ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void OutputFile::Fail(int error) const {
@@ -26,7 +43,7 @@ void OutputFile::Fail(int error) const {
 }
 
 void OutputFile::OpenTemporary() {
-    std::string name = path_ + ".XXXXXX";
+    std::string name = target_ + ".XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0) Fail(errno);
     temporary_ = name;
@@ -54,7 +71,8 @@ void OutputFile::Commit() {
     fd_ = -1;
     // Some file systems report a failed write only at close.
     if (::close(fd) != 0) Fail(errno);
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) Fail(errno);
+    if (temporary_.empty()) return;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
     temporary_.clear();
 }
 

@@ -10,7 +10,9 @@ namespace vantile::cli {
 class OutputFile {
 public:
     // `path` empty: standard output. Otherwise the text goes to a temporary file
-    // beside `path` (same folder, so the rename is atomic) that Commit renames over it.
+    // beside `path` (same folder, so the rename is atomic) that Commit renames over it;
+    // a link's file is the one replaced, and a pipe or a device is opened at once and
+    // written straight. Throws EWriteError.
     explicit OutputFile(std::string path);
     // An uncommitted temporary file is removed; `path` keeps what it held.
     ~OutputFile();
@@ -27,7 +29,8 @@ private:
     void OpenTemporary();
 
     std::string path_;
-    std::string temporary_;
+    std::string target_;     // `path` with its links followed
+    std::string temporary_;  // empty while writing straight to `target_`
     int fd_;
 };
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "cli_run.h"
@@ -172,6 +173,57 @@ TEST(CliOutput, OutputFileAppearsWholeOrNotAtAll) {
     EXPECT_EQ(onto_folder.status, 1);
     EXPECT_EQ(onto_folder.err, "vantile-lines: cannot write output: " + folder + "/sub: Is a directory\n");
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"lines.h", "sub"}));
+    std::filesystem::remove_all(folder);
+}
+
+// A named pipe, a device or a link given to --output is written through, as a
+// shell's redirection writes; only the plain file at the end of a link is
+// replaced, and the link stays.
+TEST(CliOutput, OutputWritesThroughPipesDevicesAndLinks) {
+    const std::string folder = TempPath("through_dir");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const std::string good = Quoted(TwoRowFile());
+    const std::string broken = Quoted(WriteText("through_broken.png", "not a png"));
+    const auto is_link = [](const std::string& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    };
+
+    const std::string fifo = folder + "/lines.fifo";
+    const std::string got = TempPath("through_got");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Outcome piped = RunScript("timeout 20 cat " + Quoted(fifo) + " >" + Quoted(got) + " & " + Lines() +
+                                    " --output " + Quoted(fifo) + " " + good + "; s=$?; wait; exit $s");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(Slurp(got), kCodes);
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    // A run that fails still lets the pipe's reader see the end.
+    const Outcome unfed = RunScript("timeout 20 cat " + Quoted(fifo) + " >" + Quoted(got) + " & " + Lines() +
+                                    " --output " + Quoted(fifo) + " " + broken + "; s=$?; wait $!; echo cat $?; exit $s");
+    EXPECT_EQ(unfed.status, 1);
+    EXPECT_EQ(unfed.out, "cat 0\n");
+
+    const std::string null_link = folder + "/null.h";
+    ASSERT_EQ(::symlink("/dev/null", null_link.c_str()), 0);
+    const Outcome nulled = RunCommand("--output " + Quoted(null_link) + " " + good);
+    EXPECT_EQ(nulled.status, 0) << nulled.err;
+    EXPECT_TRUE(is_link(null_link));
+
+    const std::string target = folder + "/target.h", link = folder + "/link.h";
+    std::ofstream(target) << "old\n";
+    ASSERT_EQ(::symlink("target.h", link.c_str()), 0);
+    const Outcome linked = RunCommand("--output " + Quoted(link) + " " + good);
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(is_link(link));
+    EXPECT_EQ(Slurp(target), kCodes);
+    const Outcome failed = RunCommand("--format hex --output " + Quoted(link) + " " + broken);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(is_link(link));
+    EXPECT_EQ(Slurp(target), kCodes);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"lines.fifo", "link.h", "null.h", "target.h"}));
     std::filesystem::remove_all(folder);
 }
 

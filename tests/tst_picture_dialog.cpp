@@ -59,8 +59,11 @@ private slots:
     void rowsFilterByTheirPatterns();
     void previewOfTheHighlightedFile_data();
     void previewOfTheHighlightedFile();
+    void previewFollowsTheHighlightOfATypedName();
+    void highlightedFileComesIntoView();
     void remembersNameAndRowAfterAFailedLoad();
     void firstClickAfterATypedNameReachesTheWindow();
+    void reopenedChooserPreviewsTheRememberedFile_data();
     void reopenedChooserPreviewsTheRememberedFile();
     void opensWideEnoughForEveryColumn();
     void keepsNoSettingsBetweenRuns();
@@ -158,6 +161,99 @@ void TestPictureDialog::previewOfTheHighlightedFile() {
     QVERIFY(larger);
 }
 
+// Typing a name highlights its file in the list; the preview goes with the highlight.
+void TestPictureDialog::previewFollowsTheHighlightOfATypedName() {
+    PictureFileDialog dialog;
+    dialog.setDirectory(dir_.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Highlight(&dialog, QStringLiteral("a.png"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("PictureLabel"));
+    QTRY_COMPARE(label->text(), QStringLiteral(" (16x10)"));
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    const auto highlighted = [list] {
+        QStringList names;
+        for (const QModelIndex& row : list->selectionModel()->selectedRows()) names.append(row.data().toString());
+        return names;
+    };
+    struct Typed {
+        QString name;
+        QStringList highlight;
+        QString caption;
+    };
+    // Typed as a person types, into the box with the focus: the list then lets go of
+    // the file highlighted before.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(edit->hasFocus());
+    for (const Typed& typed : {Typed{"b.bmp", {"b.bmp"}, " (4x3)"}, Typed{"c.ico", {"c.ico"}, " (16x16)"},
+                               Typed{"none.png", {}, "Picture:"}, Typed{Path("a.png"), {"a.png"}, " (16x10)"}}) {
+        edit->clear();
+        QTest::keyClicks(edit, typed.name);
+        QTRY_COMPARE(highlighted(), typed.highlight);
+        QCOMPARE(label->text(), typed.caption);
+    }
+}
+
+// In a folder longer than the file list, the file that a typed name highlights comes
+// into view, as a click on it would leave it; so does the remembered file when the
+// chooser opens again.
+void TestPictureDialog::highlightedFileComesIntoView() {
+    QTemporaryDir many;
+    QVERIFY(many.isValid());
+    for (int i = 0; i < 80; ++i)
+        QVERIFY(windowtest::WriteFile(many.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), {1}));
+    const QString last = QStringLiteral("p79.png");
+    // Sorted by name once read, the last file lies below the list's end.
+    const auto sorted = [last](QTreeView* tree) {
+        QTRY_COMPARE_WITH_TIMEOUT(tree->model()->index(79, 0, tree->rootIndex()).data().toString(), last, 30000);
+    };
+    const auto in_view = [](QTreeView* tree) {
+        QTRY_COMPARE(tree->selectionModel()->selectedRows().size(), 1);
+        const QModelIndex row = tree->selectionModel()->selectedRows().constFirst();
+        QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(row)));
+    };
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    bool typed = false, remembered = false;
+    QString box;  // the files are no pictures
+    windowtest::ModalScript first({[&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->setDirectory(many.path());
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        sorted(tree);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        edit->clear();
+        QTest::keyClicks(edit, last);
+        in_view(tree);
+        typed = true;
+        // Chosen from another folder by its full name: the next time the chooser reads
+        // the file's folder anew.
+        dialog->setDirectory(dir_.path());
+        QTRY_VERIFY(Listed(dialog).contains(QStringLiteral("a.png")));
+        edit->clear();
+        QTest::keyClicks(edit, many.filePath(last));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }, windowtest::ReadBox(&box)});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(first.Remaining(), 0);
+    QVERIFY(typed);
+    windowtest::ModalScript second({[&](QWidget* modal) {
+        auto* tree = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QCOMPARE(qobject_cast<QFileDialog*>(modal)->directory().absolutePath(), QDir(many.path()).absolutePath());
+        sorted(tree);
+        in_view(tree);
+        remembered = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    }});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(second.Remaining(), 0);
+    QVERIFY(remembered);
+}
+
 // The second Load offers the failed name and the row chosen with it.
 void TestPictureDialog::remembersNameAndRowAfterAFailedLoad() {
     TForm1 form;
@@ -222,13 +318,26 @@ void TestPictureDialog::firstClickAfterATypedNameReachesTheWindow() {
     QCOMPARE(form.ColourList->ItemIndex(), 1);
 }
 
+void TestPictureDialog::reopenedChooserPreviewsTheRememberedFile_data() {
+    QTest::addColumn<int>("cancelled");
+    QTest::newRow("the next time") << 0;
+    // The name box then holds the name it was given the time before.
+    QTest::newRow("after a cancelled time") << 1;
+}
+
 void TestPictureDialog::reopenedChooserPreviewsTheRememberedFile() {
+    QFETCH(int, cancelled);
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     windowtest::ModalScript first({windowtest::Choose(Path("a.png"))});
     QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
     QCOMPARE(first.Remaining(), 0);
+    for (int i = 0; i < cancelled; ++i) {
+        windowtest::ModalScript cancel({windowtest::Cancel()});
+        QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+        QCOMPARE(cancel.Remaining(), 0);
+    }
 
     QStringList highlighted;
     QString caption;
