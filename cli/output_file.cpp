@@ -23,7 +23,11 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), fd_(path_.emp
         target_ = path_;
     }
     struct stat info {};
-    if (::stat(target_.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return;
+    if (::stat(target_.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
+    if (S_ISREG(info.st_mode)) {
+        kept_mode_ = static_cast<int>(info.st_mode & 07777);
+        return;
+    }
     // A pipe or a device cannot be put in place: it is opened at once and written
     // as the text comes, as a shell's redirection would, so a pipe's reader sees
     // its end also when the run fails.
@@ -48,10 +52,15 @@ void OutputFile::OpenTemporary() {
     if (fd < 0) Fail(errno);
     temporary_ = name;
     fd_ = fd;
-    // mkstemp makes the file private; the result gets the mode of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0) Fail(errno);
+    // mkstemp makes the file private; the result keeps the mode of the file it
+    // replaces, or gets the mode of any new file.
+    mode_t mode = static_cast<mode_t>(kept_mode_);
+    if (kept_mode_ < 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd_, mode) != 0) Fail(errno);
 }
 
 void OutputFile::Write(std::string_view text) {

@@ -32,6 +32,7 @@ private:
     std::string target_;     // `path` with its links followed
     std::string temporary_;  // empty while writing straight to `target_`
     int fd_;
+    int kept_mode_ = -1;     // the permissions of a file being replaced, as `>` keeps them
 };
 
 // Makes sure descriptors 0, 1 and 2 are open, so that no file the command opens

@@ -125,8 +125,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// --output replaces the file whole, with the mode of a new file, or leaves it as
-// it was; no temporary file stays behind either way.
+// --output replaces the file whole, with the mode of a new file or the one it
+// replaces, or leaves it as it was; no temporary file stays behind either way.
 TEST(CliOutput, OutputFileAppearsWholeOrNotAtAll) {
     const std::string folder = TempPath("out_dir");
     std::filesystem::remove_all(folder);
@@ -142,6 +142,10 @@ TEST(CliOutput, OutputFileAppearsWholeOrNotAtAll) {
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    EXPECT_EQ(RunScript("umask 022; " + Lines() + " --output " + Quoted(target) + " " + good).status, 0);
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);  // a private header stays private
 
     struct Case {
         std::string args;
