@@ -28,7 +28,7 @@ std::uint32_t Be32(const std::uint8_t* p) {
 
 class Decoder {
 public:
-    explicit Decoder(ByteSource& source) : source_(source), chunks_(source) {}
+    Decoder(ByteSource& source, InflateBackend backend) : source_(source), chunks_(source), backend_(backend) {}
     Picture Run();
 
 private:
@@ -44,6 +44,7 @@ private:
 
     ByteSource& source_;
     ChunkReader chunks_;
+    InflateBackend backend_;
     std::optional<ImageHeader> header_;
     // Each gAMA rebuilds the whole table, so only the last one before the data
     // counts: the table is built once, from it, when the data begins. A file of
@@ -165,7 +166,7 @@ void Decoder::OnImageData() {
     picture.TransparentColor = picture_.TransparentColor;
     picture_ = std::move(picture);
 
-    IdatStream stream;
+    IdatStream stream(backend_);
     GammaTable gamma = IdentityGamma();
     if (gamma_value_ != 0) ApplyGamma(gamma_value_, gamma);
     RowDecoder rows(header, gamma, palette_, picture_);
@@ -197,6 +198,8 @@ void Decoder::OnImageData() {
 
 }  // namespace
 
-Picture DecodePng(ByteSource& source) { return Decoder(source).Run(); }
+Picture DecodePng(ByteSource& source) { return Decoder(source, DefaultInflateBackend()).Run(); }
+
+Picture DecodePng(ByteSource& source, InflateBackend backend) { return Decoder(source, backend).Run(); }
 
 }  // namespace vantile

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "picture.h"
+#include "png_inflater.h"
 #include "png_source.h"
 
 namespace vantile {
@@ -10,5 +11,7 @@ namespace vantile {
 // columns, 24-bit, with the transparency mark. The first fault met in file order
 // decides which failure is thrown; nothing is read after IEND.
 Picture DecodePng(ByteSource& source);
+// The same with a chosen inflater, which must not change the outcome.
+Picture DecodePng(ByteSource& source, InflateBackend backend);
 
 }  // namespace vantile
