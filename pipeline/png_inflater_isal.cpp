@@ -32,6 +32,9 @@ constexpr std::size_t kOutputBlock = 64 * 1024;
 // at most 16 Ki symbols, well below this; larger blocks go to zlib.
 constexpr std::size_t kKeptInput = 128 * 1024;
 
+// The room is often "no limit": sums saturate.
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > ~b ? ~std::uint64_t(0) : a + b; }
+
 class IsalInflater final : public Inflater {
 public:
     IsalInflater();
@@ -57,6 +60,7 @@ private:
     void StartBody();
     bool DecodeBody(InflateStatus& status);
     void EndBlock();
+    InflateStatus CatchUp();
     InflateStatus TakeOver(std::span<const std::uint8_t> rest);
     // zlib decodes `first`, then `second`, until a block ends where ISA-L can go on.
     InflateStatus FeedZlib(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second);
@@ -76,7 +80,7 @@ private:
     std::size_t kept_size_ = 0;
     int bit_ = 0;
     bool last_block_ = false;
-    std::uint32_t body_input_ = 0;  // kept input not yet offered to ISA-L
+    std::size_t ahead_ = 0;  // output of this block handed out before ISA-L gave it
 
     // zlib reads each block header here first; it never writes output.
     z_stream headers_{};
@@ -229,12 +233,8 @@ void IsalInflater::StartBody() {
     isal_->read_in = (kept_[0] >> bit_) | 1u;
     isal_->read_in_length = 8 - bit_;
     isal_->next_in = kept_.get() + 1;
-    // ISA-L builds tables that decode up to three literals at once only when it sees
-    // much input with a last block: such a group waits for all of its bits, where zlib
-    // hands out the literals whose bits are there. Offered only its header first,
-    // ISA-L builds tables of one symbol a lookup, and stops exactly where zlib does.
-    isal_->avail_in = static_cast<std::uint32_t>(std::min(kept_size_ - 1, header_at_));
-    body_input_ = static_cast<std::uint32_t>(kept_size_ - 1) - isal_->avail_in;
+    isal_->avail_in = static_cast<std::uint32_t>(kept_size_ - 1);
+    ahead_ = 0;
     stage_ = Stage::kBlockBody;
 }
 
@@ -252,12 +252,15 @@ bool IsalInflater::DecodeBody(InflateStatus& status) {
         }
         std::uint8_t* const out = window_.data() + out_at_;
         isal_->next_out = out;
-        isal_->avail_out = static_cast<std::uint32_t>(std::min<std::uint64_t>(kOutputBlock, room_));
+        isal_->avail_out = static_cast<std::uint32_t>(std::min<std::uint64_t>(kOutputBlock, Plus(room_, ahead_)));
         const std::uint32_t offered = isal_->avail_out;
         const int result = isal_inflate(isal_.get());
         const std::size_t produced = offered - isal_->avail_out;
-        Deliver(out, produced);
-        room_ -= produced;
+        // What zlib handed out ahead of ISA-L comes again: it goes to the history only.
+        const std::size_t again = std::min(ahead_, produced);
+        ahead_ -= again;
+        Deliver(out + again, produced - again);
+        room_ -= produced - again;
         out_at_ += produced;
         if (result != ISAL_DECOMP_OK) {
             status = TakeOver({});
@@ -265,13 +268,41 @@ bool IsalInflater::DecodeBody(InflateStatus& status) {
         }
         if (isal_->block_state == ISAL_BLOCK_FINISH) return true;
         if (isal_->avail_out == 0) continue;
-        if (body_input_ > 0) {
-            isal_->avail_in += body_input_;
-            body_input_ = 0;
-            continue;
-        }
+        status = CatchUp();
         return false;  // needs input
     }
+}
+
+// ISA-L decodes up to three literals with one lookup and waits for all of their
+// bits, where zlib hands out each literal whose bits are there. A copy of zlib's
+// state for this block (it has read the header) decodes what ISA-L has left; ISA-L
+// decodes those bytes again with the next input.
+InflateStatus IsalInflater::CatchUp() {
+    if (room_ == 0 || isal_->block_state != ISAL_BLOCK_CODED) return InflateStatus::kOk;
+    z_stream tail{};
+    if (inflateCopy(&tail, &headers_) != Z_OK) return Finish(InflateStatus::kMemoryError);
+    inflatePrime(&tail, -1, 0);
+    const std::uint64_t at = std::uint64_t(isal_->next_in - kept_.get()) * 8 - std::uint64_t(isal_->read_in_length);
+    std::size_t byte = static_cast<std::size_t>(at / 8);
+    if (at % 8 != 0) {
+        inflatePrime(&tail, 8 - static_cast<int>(at % 8), kept_[byte] >> (at % 8));
+        ++byte;
+    }
+    std::uint8_t out[16];
+    tail.next_in = kept_.get() + byte;
+    tail.avail_in = static_cast<uInt>(kept_size_ - byte);
+    tail.next_out = out;
+    tail.avail_out = static_cast<uInt>(std::min<std::uint64_t>(sizeof out, Plus(room_, ahead_)));
+    const uInt offered = tail.avail_out;
+    inflate(&tail, Z_BLOCK);
+    const std::size_t produced = offered - tail.avail_out;
+    inflateEnd(&tail);
+    if (produced > ahead_) {
+        Deliver(out + ahead_, produced - ahead_);
+        room_ -= produced - ahead_;
+        ahead_ = produced;
+    }
+    return InflateStatus::kOk;
 }
 
 void IsalInflater::EndBlock() {

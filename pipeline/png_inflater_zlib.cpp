@@ -83,7 +83,8 @@ int InflateAsOneCall(z_stream& z, std::span<const std::uint8_t> input, std::uint
             z.avail_in = static_cast<uInt>(std::min<std::size_t>(left, std::numeric_limits<uInt>::max()));
         }
         // With the room filled zlib still reads on until it would write a byte.
-        const auto piece = static_cast<uInt>(std::min<std::uint64_t>(block.size(), skip + room));
+        const std::uint64_t want = room > ~skip ? ~std::uint64_t(0) : skip + room;
+        const auto piece = static_cast<uInt>(std::min<std::uint64_t>(block.size(), want));
         z.next_out = block.data();
         z.avail_out = piece;
         const int status = inflate(&z, stop_at_block_end ? Z_BLOCK : Z_NO_FLUSH);
