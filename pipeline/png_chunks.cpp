@@ -1,6 +1,9 @@
 #include "png_chunks.h"
 
 #include <zlib.h>
+#if VANTILE_INFLATE_ISAL
+#include <isa-l/crc.h>
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -21,6 +24,10 @@ std::uint32_t Be32(const std::uint8_t* p) {
 }  // namespace
 
 std::uint32_t Crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+#if VANTILE_INFLATE_ISAL
+    // ISA-L's CRC-32 is zlib's, several times as fast.
+    return crc32_gzip_refl(crc, bytes.data(), bytes.size());
+#endif
     // zlib takes a uInt length; feed very long spans in pieces.
     constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max();
     while (!bytes.empty()) {

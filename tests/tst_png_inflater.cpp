@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "png_chunks.h"
 #include "png_inflater.h"
 
 namespace {
@@ -111,6 +112,19 @@ void ExpectSame(const Bytes& stream, const std::vector<std::size_t>& pieces,
 const Bytes& Data() {
     static const Bytes data = Picture(400000, 1);
     return data;
+}
+
+// The chunk layer's CRC-32 (ISA-L's in an ISA-L build) is zlib's, continued over any split.
+TEST(ChunkCrc, IsZlibsOverEverySplit) {
+    const Bytes& data = Data();
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(1000), data.size()}) {
+        const auto zlib = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(size)));
+        EXPECT_EQ(vantile::Crc32(0, {data.data(), size}), zlib) << size;
+        for (std::size_t cut = 0; cut <= size; cut += 1 + size / 13) {
+            const std::uint32_t first = vantile::Crc32(0, {data.data(), cut});
+            EXPECT_EQ(vantile::Crc32(first, {data.data() + cut, size - cut}), zlib) << size << " cut at " << cut;
+        }
+    }
 }
 
 TEST(Inflater, ZlibStatusTextsAreZlibs) {
@@ -220,12 +234,14 @@ TEST(Inflater, EveryHeaderAgrees) {
         stream[0] = static_cast<std::uint8_t>(header >> 8);
         stream[1] = static_cast<std::uint8_t>(header);
         const Outcome zlib = Inflated(InflateBackend::kZlib, stream, 65536);
-        if (header % 31 != 0 || (header >> 8 & 15) != 8 || (header >> 12) > 7)
+        if (header % 31 != 0 || (header >> 8 & 15) != 8 || (header >> 12) > 7) {
             ASSERT_EQ(zlib.calls, "data error (-3)@0 ") << header;
-        else if (header & 0x20)
+        } else if (header & 0x20) {
             ASSERT_EQ(zlib.calls, "need dictionary (2)@0 ") << header;
-        if (HasIsal())
+        }
+        if (HasIsal()) {
             ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, 65536), zlib)) << header;
+        }
     }
 }
 
