@@ -6,6 +6,7 @@
 #include "access_keys.h"
 #include "anchors.h"
 #include "colour_list_model.h"
+#include "event_bindings.h"
 #include "failure_display.h"
 #include "line_text.h"
 #include "list_box.h"
@@ -73,10 +74,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     SetClientSize();
     ColourList->setFocus();
 
-    BindHandlers();
-    const int on_create = metaObject()->indexOfMethod(
-        QMetaObject::normalizedSignature(qPrintable(property("OnCreate").toString() + "(QObject*)")));
-    if (on_create >= 0) RunHandler(metaObject()->method(on_create), this);
+    vantile::EventBindings bindings;
+    try {
+        bindings = vantile::ResolveEventBindings(this, staticMetaObject);
+    } catch (const vantile::LayoutFault&) {
+        Form1 = nullptr;  // no window will be left to refer to
+        throw;
+    }
+    for (const vantile::EventBinding& click : bindings.clicks)
+        click.connect(click.source, this, [this, click] { RunHandler(click.handler, click.source); });
+    // The create handler runs once every event is bound.
+    if (bindings.on_create.isValid()) RunHandler(bindings.on_create, this);
 }
 
 TForm1::~TForm1() {
@@ -117,31 +125,6 @@ void TForm1::AssignMenuAccessKeys() {
         for (qsizetype i = 0; i < group.size(); ++i)
             if (!captions.at(i).isEmpty()) group.at(i)->setText(keyed.at(i));
     }
-}
-
-// Every event binding of the window: an "OnClick" property names the handler
-// that the control's click (for ColourList: the user's selection change) runs.
-void TForm1::BindHandlers() {
-    QList<QObject*> sources;
-    for (QObject* object : findChildren<QObject*>())
-        if (object->property("OnClick").isValid()) sources.append(object);
-    for (QObject* source : sources) BindEvent(source, source->property("OnClick").toString());
-}
-
-void TForm1::BindEvent(QObject* source, const QString& handler) {
-    const int index = metaObject()->indexOfMethod(QMetaObject::normalizedSignature(qPrintable(handler + "(QObject*)")));
-    Q_ASSERT_X(index >= 0, "TForm1::BindEvent", qPrintable(handler));
-    if (index < 0) return;
-    const QMetaMethod method = metaObject()->method(index);
-    auto run = [this, method, source] { RunHandler(method, source); };
-    if (auto* button = qobject_cast<QAbstractButton*>(source))
-        connect(button, &QAbstractButton::clicked, this, run);
-    else if (auto* action = qobject_cast<QAction*>(source))
-        connect(action, &QAction::triggered, this, run);
-    else if (auto* panel = qobject_cast<vantile::Panel*>(source))
-        connect(panel, &vantile::Panel::clicked, this, run);
-    else if (auto* list = qobject_cast<vantile::ListBox*>(source))
-        connect(list, &vantile::ListBox::UserSelectionChanged, this, run);
 }
 
 void TForm1::RunHandler(const QMetaMethod& handler, QObject* sender) {

@@ -36,6 +36,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // Builds every control from the layout, binds the handlers, then runs FormCreate.
+    // Throws vantile::LayoutFault when a binding of the layout does not resolve.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -82,8 +83,6 @@ signals:
     void HandlerStarted(const QString& name);
 
 private:
-    void BindHandlers();
-    void BindEvent(QObject* source, const QString& handler);
     void RunHandler(const QMetaMethod& handler, QObject* sender);
     void ResolveImageIndexes();
     void AssignMenuAccessKeys();

@@ -42,4 +42,10 @@ void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelect
     if (!quiet_) emit UserSelectionChanged();
 }
 
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    return command.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate : command;
+}
+
 }  // namespace vantile

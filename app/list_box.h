@@ -25,6 +25,10 @@ signals:
 
 protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    // The user moves the selection but never clears it: a press below the last entry
+    // and Ctrl with a click or Space on the selected one leave it as it is.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     bool quiet_ = false;  // set while the program changes the selection itself

@@ -2,22 +2,54 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
 #include "application_title.h"
+#include "command_line.h"
+#include "event_bindings.h"
+#include "failure_display.h"
 #include "form_main.h"
+#include "version.h"
 #include "window_frame.h"
 
+namespace {
+
+// Written and flushed, or exit status 1 when standard output takes nothing.
+int PrintAndExit(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // Before the application object, which would want a display.
+    const vantile::StartOptions options = vantile::ParseStartArguments(argc, argv);
+    if (options.help) return PrintAndExit(vantile::StartHelpText());
+    if (options.version) return PrintAndExit(vantile::StartVersionText());
+
     QApplication application(argc, argv);
     // The title labels failure boxes. applicationDisplayName stays unset: on X11 Qt
     // would append it to the window caption.
     QCoreApplication::setApplicationName(vantile::ApplicationTitle(QCoreApplication::applicationFilePath()));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(vantile::kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantile"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/main_icon.ico")));
 
-    TForm1 form;
-    vantile::PlaceAtDesktopCentre(&form);
-    form.show();
-    vantile::ForbidDragResize(&form);
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>();
+    } catch (const vantile::LayoutFault& fault) {
+        // The program's own fault: said on standard error and in a box, and no window opens.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), fault.what());
+        vantile::ShowFailure(nullptr, fault.what());
+        return 1;
+    }
+    vantile::PlaceAtDesktopCentre(form.get());
+    form->show();
+    vantile::ForbidDragResize(form.get());
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }

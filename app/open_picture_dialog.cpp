@@ -1,14 +1,29 @@
 #include "open_picture_dialog.h"
 
+#include <cmath>
+
+#include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace vantile {
@@ -29,6 +44,31 @@ QByteArray RegisteredFormat(const QString& path) {
     for (const char* known : {"png", "bmp", "ico", "emf", "wmf"})
         if (suffix == QLatin1String(known)) return QByteArray(known);
     return {};
+}
+// Texts of the file list's columns 1 to 3 (size, type, date) as wide as a picture folder shows them.
+QStringList ColumnSamples(int column, const QAbstractFileIconProvider* icons) {
+    const QLocale locale = QLocale::system();
+    switch (column) {
+        case 1: {
+            QStringList sizes;
+            for (qint64 bytes : {qint64(1023), qint64(1048575), qint64(1073741823)})
+                sizes.append(locale.formattedDataSize(bytes));
+            return sizes;
+        }
+        case 2: {
+            QStringList types;
+            if (icons != nullptr) types.append(icons->type(QFileInfo(QDir::tempPath())));
+            const QMimeDatabase mime;
+            for (const PictureFilterRow& row : kPictureFilterRows)
+                for (const QString& pattern : QString::fromLatin1(row.patterns).split(u' '))
+                    types.append(mime.mimeTypeForFile(pattern, QMimeDatabase::MatchExtension).comment());
+            return types;
+        }
+        case 3:
+            return {locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat)};
+        default:
+            return {};
+    }
 }
 }  // namespace
 
@@ -126,11 +166,56 @@ PictureFileDialog::PictureFileDialog(QWidget* parent) : QFileDialog(parent) {
     connect(this, &QFileDialog::currentChanged, preview_, &PicturePreview::ShowFile);
 }
 
+void PictureFileDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    // Once, on the first showing, when the file list has its place; later the user's widths stay.
+    if (!columns_fitted_) FitColumns();
+    columns_fitted_ = true;
+}
+
+void PictureFileDialog::FitColumns() {
+    auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (tree == nullptr || !tree->isVisible()) return;
+    QHeaderView* header = tree->header();
+    const QFontMetricsF metrics(tree->font());
+    // The item delegate's text margin on each side.
+    const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    for (int column = 1; column < header->count(); ++column) {
+        int width = qMax(header->sectionSize(column), header->sectionSizeHint(column));
+        for (const QString& text : ColumnSamples(column, iconProvider()))
+            width = qMax(width, int(std::ceil(metrics.horizontalAdvance(text))) + margin);
+        header->resizeSection(column, width);
+    }
+    // Room for a scroll bar too, which a full folder brings.
+    const int bar = tree->verticalScrollBar()->isVisible()
+                        ? 0
+                        : tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    int missing = header->length() + bar - tree->viewport()->width();
+    const int wider = qBound(0, missing, screen()->availableGeometry().width() - frameGeometry().width());
+    if (wider > 0) {
+        // Placed over its window before this: it grows by both sides, and stays on the screen.
+        const QRect screen_area = screen()->availableGeometry();
+        QRect area = geometry().adjusted(-wider / 2, 0, wider - wider / 2, 0);
+        area.moveLeft(qBound(screen_area.left(), area.left(), screen_area.right() + 1 - area.width()));
+        setGeometry(area);
+    }
+    missing -= wider;
+    // On a narrow screen the names give up what is left, down to about 20 characters.
+    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    const int fewest = icon + margin + int(std::ceil(metrics.horizontalAdvance(QString(20, u'x'))));
+    if (missing > 0) header->resizeSection(0, qMax(fewest, header->sectionSize(0) - missing));
+}
+
 bool PictureFileDialog::Execute() {
     if (!file_name_.isEmpty()) selectFile(file_name_);
     selectNameFilter(QString::fromLatin1(kPictureFilterRows[filter_row_].label));
-    preview_->ShowFile(QString());
+    // The remembered file comes up highlighted, with no change of highlight to say so.
+    preview_->ShowFile(file_name_);
     const int result = exec();
+    // Enter in the name box accepts the chooser while the box's completion list is
+    // open; left up, that popup would swallow the user's next click.
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        if (QCompleter* completer = edit->completer()) completer->popup()->hide();
     // Where no window manager hands the activation back, the window takes it itself.
     if (parentWidget() != nullptr) parentWidget()->window()->activateWindow();
     if (result != QDialog::Accepted || selectedFiles().isEmpty()) return false;

@@ -63,8 +63,15 @@ public:
     int FilterRow() const { return filter_row_; }
     PicturePreview* Preview() const { return preview_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Widens the size, type and date columns to their texts and the chooser to all columns.
+    void FitColumns();
+
     PicturePreview* preview_;
+    bool columns_fitted_ = false;
     QString file_name_;
     int filter_row_ = 0;
 };

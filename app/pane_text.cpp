@@ -1,6 +1,7 @@
 #include "pane_text.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -37,18 +38,25 @@ void ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
         pane->setPlainText(text);
         return;
     }
-    if (changed.isEmpty()) return;
-    // Like a whole replacement, this leaves nothing to undo.
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    for (int row : changed) {
-        cursor.setPosition(document->findBlockByNumber(row).position());
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(lines.at(row).toString());
+    if (!changed.isEmpty()) {
+        // Like a whole replacement, this leaves nothing to undo.
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        for (int row : changed) {
+            cursor.setPosition(document->findBlockByNumber(row).position());
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText(lines.at(row).toString());
+        }
+        cursor.endEditBlock();
+        document->setUndoRedoEnabled(true);
     }
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(true);
+    // The user's selection would survive the rewrite cut down to some lines; a whole
+    // replacement leaves none and the cursor at the start. The view stays where it was.
+    QScrollBar* bar = pane->verticalScrollBar();
+    const int scrolled = bar->value();
+    pane->setTextCursor(QTextCursor(document));
+    bar->setValue(scrolled);
 }
 
 }  // namespace vantile

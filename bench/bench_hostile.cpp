@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <string>
@@ -90,6 +91,58 @@ void BM_ManyGammaChunks(benchmark::State& state) {
     Report(state, file, 1, 49);
 }
 BENCHMARK(BM_ManyGammaChunks)->Unit(benchmark::kMillisecond);
+
+// A 16 x 1 picture in one 4 MB IDAT whose stream goes on after the row with 4 GiB
+// of zeros, each MiB deflated to about 1 KB. The load should cost about what
+// inflating the row alone costs: nothing past the last row is inflated.
+Bytes FillerFile() {
+    const Bytes row(1 + 16 * 3, 0x40);
+    return pngtest::PngOfStream(pngtest::IhdrData(16, 1, 8, 2), pngtest::RepeatingZlib(row, Bytes(1 << 20, 0), 4096),
+                                std::size_t(1) << 30);
+}
+
+void BM_FillerAfterLastRow(benchmark::State& state) {
+    const Bytes file = FillerFile();
+    for (auto _ : state) Load(file);
+    Report(state, file, 1, 49);
+}
+BENCHMARK(BM_FillerAfterLastRow)->Unit(benchmark::kMicrosecond);
+
+// Its floor, in two parts: zlib inflating the same stream until the row's 49 bytes
+// are out, and zlib's CRC-32 over the IDAT's type and data, which the chunk rules
+// ask for whatever the rows need.
+constexpr std::size_t kFillerData = 8 + 25 + 8;  // signature, IHDR, the IDAT's length and type
+
+std::size_t FillerLength(const Bytes& file) {
+    const std::uint8_t* p = file.data() + kFillerData - 8;
+    return std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
+}
+
+void BM_FillerChunkCrcZlibOnly(benchmark::State& state) {
+    const Bytes file = FillerFile();
+    const std::size_t length = FillerLength(file);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, file.data() + kFillerData - 4, static_cast<uInt>(length + 4)));
+}
+BENCHMARK(BM_FillerChunkCrcZlibOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_FillerFirstRowZlibOnly(benchmark::State& state) {
+    const Bytes file = FillerFile();
+    const std::size_t data = kFillerData;
+    const std::size_t length = FillerLength(file);
+    std::uint8_t row[49];
+    for (auto _ : state) {
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = const_cast<Bytef*>(file.data() + data);
+        z.avail_in = static_cast<uInt>(length);
+        z.next_out = row;
+        z.avail_out = sizeof row;
+        benchmark::DoNotOptimize(inflate(&z, Z_NO_FLUSH));
+        inflateEnd(&z);
+    }
+}
+BENCHMARK(BM_FillerFirstRowZlibOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

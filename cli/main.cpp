@@ -1,61 +1,101 @@
-// vantile-lines: the window's pipeline on one file, for scripts and batch use.
-#include <cstdio>
+// vantile-lines: the window's pipeline on PNG files, for scripts and build systems.
+#include <unistd.h>
+
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "colour_map.h"
 #include "failures.h"
+#include "line_text.h"
 #include "load_picture.h"
 #include "options.h"
 #include "output.h"
+#include "output_file.h"
+#include "png_source.h"
 #include "stages.h"
+#include "version.h"
 
 namespace {
 
 using namespace vantile;
 
-constexpr int kExitLoadFailed = 1;
+constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void Write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+// Standard error is where failures are told; there is nowhere to tell its own.
+void Tell(const std::string& text) { [[maybe_unused]] auto ignored = ::write(STDERR_FILENO, text.data(), text.size()); }
 
 int UsageFailure(const std::string& reason) {
-    Write(stderr, "vantile-lines: " + reason + "\n" + cli::UsageLine() + "\n");
+    Tell("vantile-lines: " + reason + "\n" + cli::UsageLine() + "\n");
     return kExitUsage;
 }
 
-// Standard input read whole; the decoder then runs over memory.
-std::vector<std::uint8_t> ReadStandardInput() {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t block[64 * 1024];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.insert(bytes.end(), block, block + n);
-    return bytes;
+// A named pipe is waited on, as any reader does; standard input streams through
+// the same source, so it is read up to IEND and no further.
+LoadedPicture Load(const std::string& file) {
+    if (file == "-") {
+        FileSource source(STDIN_FILENO);
+        return LoadPicture(source);
+    }
+    FileSource source(file, FileSource::PipeOpen::kWaitForWriter);
+    return LoadPicture(source);
 }
 
-int Run(const cli::Options& options) {
-    const Picture source = options.file == "-" ? LoadSourcePictureFromMemory(ReadStandardInput())
-                                               : LoadSourcePicture(options.file);
-    ColourMap map;
-    CollectColours(source, map);
-    for (const cli::Remap& remap : options.remaps) {
-        const int position = map.PositionOf(remap.colour);
-        if (position < 0) return UsageFailure("no colour entry " + remap.hex + " in this picture");
-        map.RemapEntry(position, remap.index);
+// Each file's C array is named after it; a name met before gets a number.
+std::vector<std::string> ArrayNames(const cli::Options& options) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const std::string& file : options.files) {
+        const std::string base = !options.name.empty() ? options.name : file == "-" ? "vantile_lines" : CIdentifier(file);
+        std::string name = base;
+        for (int n = 2; !taken.insert(name).second; ++n) name = base + "_" + std::to_string(n);
+        names.push_back(name);
     }
-    if (options.colours) {
-        Write(stdout, cli::ColoursText(map));
-        return 0;
+    return names;
+}
+
+// `current` names the file being loaded, for the failure that may end the run.
+int Run(const cli::Options& options, std::string& current) {
+    cli::OutputFile output(options.output);
+    const bool several = options.files.size() > 1;
+    cli::Printer printer(options.format, options.colours, several);
+    const std::vector<std::string> names = ArrayNames(options);
+    for (std::size_t f = 0; f < options.files.size(); ++f) {
+        current = options.files[f];
+        const LoadedPicture loaded = Load(current);
+        ColourMap map;
+        CollectColours(loaded.picture, map);
+        for (const cli::Remap& remap : options.remaps) {
+            const int position = map.PositionOf(remap.colour);
+            if (position >= 0) {
+                map.RemapEntry(position, remap.index);
+            } else if (!remap.from_file) {
+                return UsageFailure("no colour entry " + remap.hex + " in " + (several ? current : "this picture"));
+            }
+        }
+        std::vector<LineCode> codes;
+        if (!options.colours) codes = EncodeLines(MapPicture(loaded.picture, map)).value();
+        // Nothing is written before the first file has loaded.
+        std::string text = f == 0 ? printer.Opening() : std::string();
+        text += printer.FileText({current, names[f], loaded.png_width, loaded.png_height, map, codes});
+        output.Write(text);
     }
-    const auto codes = EncodeLines(MapPicture(source, map));
-    if (codes) Write(stdout, cli::FormatLines(*codes, options.format));
+    output.Write(printer.Closing());
+    output.Commit();
     return 0;
+}
+
+void Print(const std::string& text) {
+    cli::OutputFile out("");
+    out.Write(text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::ReserveStandardDescriptors();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     cli::Options options;
     try {
@@ -63,21 +103,25 @@ int main(int argc, char** argv) {
     } catch (const cli::UsageError& e) {
         return UsageFailure(e.what());
     }
-    if (options.help) {
-        Write(stdout, cli::HelpText());
-        return 0;
-    }
-    if (options.version) {
-        Write(stdout, std::string("vantile-lines ") + VANTILE_VERSION + "\n");
-        return 0;
-    }
-    // The one place a failure is caught: it is shown as the window would show it.
+    // The one place a failure is caught: a load failure is shown as the window
+    // would show it, after its file's name when there are several.
+    std::string current;
     try {
-        return Run(options);
+        if (options.help) {
+            Print(cli::HelpText());
+            return 0;
+        }
+        if (options.version) {
+            Print(std::string("vantile-lines ") + vantile::kVersion + "\n");
+            return 0;
+        }
+        return Run(options, current);
+    } catch (const EWriteError& e) {
+        Tell("vantile-lines: " + e.Message() + "\n");
     } catch (const vantile::Exception& e) {
-        Write(stderr, MessageForDisplay(e.Message()) + "\n");
+        Tell((options.files.size() > 1 ? current + ": " : "") + MessageForDisplay(e.Message()) + "\n");
     } catch (const std::bad_alloc&) {
-        Write(stderr, MessageForDisplay(EOutOfMemory().Message()) + "\n");
+        Tell((options.files.size() > 1 ? current + ": " : "") + MessageForDisplay(EOutOfMemory().Message()) + "\n");
     }
-    return kExitLoadFailed;
+    return kExitFailed;
 }

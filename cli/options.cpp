@@ -1,7 +1,13 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "line_text.h"
 
 namespace vantile::cli {
 
@@ -12,40 +18,75 @@ bool IsHexDigit(char c) {
 }
 
 // "HEX=INDEX": six hex digits as the colour list shows them, an index 0..15.
-Remap ParseRemap(std::string_view text) {
+// `where` starts each complaint: the option, or a remap file's name and line.
+Remap ParseRemap(std::string_view text, const std::string& where) {
     const auto equals = text.find('=');
     const std::string_view hex = text.substr(0, equals);
     if (equals == std::string_view::npos || hex.size() != 6 ||
         !std::all_of(hex.begin(), hex.end(), IsHexDigit))
-        throw UsageError("--remap wants HEX=INDEX with six hex digits, got '" + std::string(text) + "'");
+        throw UsageError(where + " wants HEX=INDEX with six hex digits, got '" + std::string(text) + "'");
     const std::string_view digits = text.substr(equals + 1);
     int index = -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || index < 0 ||
         index > 15)
-        throw UsageError("--remap index must be 0 to 15, got '" + std::string(digits) + "'");
+        throw UsageError(where + " index must be 0 to 15, got '" + std::string(digits) + "'");
     TColor colour = 0;
     std::from_chars(hex.data(), hex.data() + hex.size(), colour, 16);
     return {std::string(hex), colour, index};
+}
+
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::vector<Remap> ReadRemapFile(const std::string& file_name) {
+    std::ifstream in(file_name, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad())
+        throw UsageError("cannot read --remap-file " + file_name + ": " + std::strerror(errno));
+    return ParseRemapFile(text.str(), file_name);
 }
 
 Format ParseFormat(std::string_view text) {
     if (text == "decimal") return Format::kDecimal;
     if (text == "hex") return Format::kHex;
     if (text == "c") return Format::kC;
-    throw UsageError("--format must be decimal, hex or c, got '" + std::string(text) + "'");
+    if (text == "json") return Format::kJson;
+    throw UsageError("--format must be decimal, hex, c or json, got '" + std::string(text) + "'");
 }
 
 }  // namespace
 
+std::vector<Remap> ParseRemapFile(std::string_view text, const std::string& file_name) {
+    std::vector<Remap> remaps;
+    int line_number = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++line_number;
+        line = Trimmed(line.substr(0, line.find('#')));
+        if (line.empty()) continue;
+        remaps.push_back(ParseRemap(line, file_name + ":" + std::to_string(line_number) + ":"));
+        remaps.back().from_file = true;
+    }
+    return remaps;
+}
+
 Options ParseOptions(std::span<const std::string_view> args) {
     Options options;
-    std::vector<std::string_view> files;
+    std::vector<Remap> file_remaps, remaps;
     bool only_files = false;
+    bool format_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (only_files || arg == "-" || !arg.starts_with("-")) {
-            files.push_back(arg);
+            options.files.emplace_back(arg);
             continue;
         }
         // --name=value and --name value both work for the options with a value.
@@ -65,41 +106,72 @@ Options ParseOptions(std::span<const std::string_view> args) {
         } else if (arg == "--colours") {
             options.colours = true;
         } else if (name == "--remap") {
-            options.remaps.push_back(ParseRemap(value()));
+            remaps.push_back(ParseRemap(value(), "--remap"));
+        } else if (name == "--remap-file") {
+            const auto more = ReadRemapFile(std::string(value()));
+            file_remaps.insert(file_remaps.end(), more.begin(), more.end());
         } else if (name == "--format") {
             options.format = ParseFormat(value());
+            format_given = true;
+        } else if (name == "--name") {
+            options.name = value();
+            if (options.name.empty() || CIdentifier(options.name) != options.name)
+                throw UsageError("--name must be a C identifier, got '" + options.name + "'");
+        } else if (name == "--output") {
+            options.output = value();
+            if (options.output.empty()) throw UsageError("--output needs a file name");
         } else {
             throw UsageError("unknown option '" + std::string(arg) + "'");
         }
     }
     if (options.help || options.version) return options;
-    if (files.empty()) throw UsageError("no FILE given");
-    if (files.size() > 1) throw UsageError("one FILE only, got '" + std::string(files[1]) + "' too");
-    options.file = std::string(files[0]);
+    // A remap file is the base that the command line's own re-maps refine.
+    options.remaps = std::move(file_remaps);
+    options.remaps.insert(options.remaps.end(), remaps.begin(), remaps.end());
+    if (options.files.empty()) throw UsageError("no FILE given");
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1)
+        throw UsageError("standard input (-) can be read only once");
+    if (!options.name.empty() && options.format != Format::kC) throw UsageError("--name needs --format c");
+    if (!options.name.empty() && options.files.size() > 1)
+        throw UsageError("--name names the array of one FILE; each of several is named after its file");
+    if (options.colours && format_given && (options.format == Format::kC || options.format == Format::kJson))
+        throw UsageError("--colours prints the colour list as text, not as --format c or json");
     return options;
 }
 
 std::string UsageLine() {
-    return "Usage: vantile-lines [--colours] [--remap HEX=INDEX]... [--format decimal|hex|c] FILE|-";
+    return "Usage: vantile-lines [--colours] [--remap-file FILE]... [--remap HEX=INDEX]... "
+           "[--format decimal|hex|c|json] [--name NAME] [--output FILE] FILE|-...";
 }
 
 std::string HelpText() {
     return UsageLine() +
            "\n"
-           "Loads a PNG picture, keeps its left 16 columns and prints one line code per pixel row,\n"
-           "exactly as the Vantile window's text pane shows them.\n"
+           "Loads each PNG picture in turn, keeps its left 16 columns and prints one line code per\n"
+           "pixel row, exactly as the Vantile window's text pane shows them.\n"
            "\n"
-           "  FILE               the PNG file; - reads it from standard input\n"
-           "  --colours          print the colour list (\"BBGGRR - index\") instead of the codes\n"
-           "  --remap HEX=INDEX  give the colour entry shown as HEX the palette index INDEX (0 to 15),\n"
-           "                     as a swatch click does; repeatable, applied in order\n"
-           "  --format FORMAT    decimal (default): signed decimal codes, as the text pane holds them\n"
-           "                     hex: the 16 upper-case hex digits of each code\n"
-           "                     c: a C/C++ int64_t array of the codes\n"
-           "  --help             show this text\n"
-           "  --version          show the version\n"
+           "  FILE                the PNG file; - reads it from standard input. Several FILEs give\n"
+           "                      a block each, after a \"# FILE\" line in decimal and hex\n"
+           "  --colours           print the colour list (\"BBGGRR - index\") instead of the codes\n"
+           "  --remap-file FILE   read re-maps from FILE: one HEX=INDEX a line, # comments, blank\n"
+           "                      lines; applied before any --remap, and a colour that a picture\n"
+           "                      lacks is passed over; repeatable\n"
+           "  --remap HEX=INDEX   give the colour entry shown as HEX the palette index INDEX (0 to 15),\n"
+           "                      as a swatch click does; repeatable, applied in order\n"
+           "  --format FORMAT     decimal (default): signed decimal codes, as the text pane holds them\n"
+           "                      hex: the 16 upper-case hex digits of each code\n"
+           "                      c: a C/C++ int64_t array of the codes for each FILE, named after\n"
+           "                      its file (vantile_lines for standard input)\n"
+           "                      json: an object for each FILE (an array of them for several):\n"
+           "                      file, width, height, colours, codes (decimal strings), hex\n"
+           "  --name NAME         the C array's name, for one FILE with --format c\n"
+           "  --output FILE       write to FILE, which appears whole or not at all: the old FILE\n"
+           "                      stays untouched when anything fails\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n"
            "\n"
-           "Exit status: 0 on success, 1 when the picture cannot be loaded, 2 for a usage error.\n";
+           "Exit status: 0 on success, 1 when a picture cannot be loaded (the first failure stops the\n"
+           "run) or the output cannot be written, 2 for a usage error.\n";
 }
 
 }  // namespace vantile::cli

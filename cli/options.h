@@ -11,20 +11,25 @@
 
 namespace vantile::cli {
 
-enum class Format { kDecimal, kHex, kC };
+enum class Format { kDecimal, kHex, kC, kJson };
 
-// One --remap: the entry shown as `hex` gets palette index `index`.
+// One re-map: the entry shown as `hex` gets palette index `index`.
 struct Remap {
     std::string hex;  // as typed
     TColor colour;
     int index;
+    // From a --remap-file, which may serve many pictures: a picture without the
+    // colour passes it over. A --remap's colour must be in the picture.
+    bool from_file = false;
 };
 
 struct Options {
-    std::string file;  // "-" for standard input
+    std::vector<std::string> files;  // "-" for standard input
     bool colours = false;
-    std::vector<Remap> remaps;  // in the order given
+    std::vector<Remap> remaps;  // every --remap-file's entries, then the --remaps, in order
     Format format = Format::kDecimal;
+    std::string name;    // --name: the C array's name; empty for the file's own
+    std::string output;  // --output: empty for standard output
     bool help = false;
     bool version = false;
 };
@@ -35,8 +40,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses the arguments after the program name; throws UsageError.
+// Parses the arguments after the program name, reading any --remap-file;
+// throws UsageError.
 Options ParseOptions(std::span<const std::string_view> args);
+
+// The re-maps of a --remap-file's text: one HEX=INDEX a line, "#" to the end of
+// a line a comment, blank lines allowed; a bad line throws UsageError naming
+// `file_name` and its line number.
+std::vector<Remap> ParseRemapFile(std::string_view text, const std::string& file_name);
 
 // The one-line synopsis shown with every usage error.
 std::string UsageLine();

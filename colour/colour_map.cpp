@@ -1,5 +1,6 @@
 #include "colour_map.h"
 
+#include <bit>
 #include <stdexcept>
 
 namespace vantile {
@@ -12,23 +13,42 @@ constexpr int kInitialBits = 6;
 // this many colours ahead lets those misses overlap.
 constexpr std::size_t kPrefetchDistance = 16;
 
+// The home slot of `colour` in a table of 2^bits slots.
+std::size_t PositionSlot(TColor colour, int bits) {
+    return static_cast<std::size_t>((std::uint64_t{colour} * kFibonacci) >> (64 - bits));
+}
+
 }  // namespace
 
 void ColourMap::Clear() {
     entries_.clear();
     std::vector<std::uint32_t>().swap(slots_);
     shift_ = 64;
+    std::vector<std::uint32_t>().swap(positions_);
+    positions_entries_ = 0;
 }
 
 std::string ColourMap::EntryText(int position) const {
+    std::string text;
+    AppendEntryText(text, position);
+    return text;
+}
+
+void ColourMap::AppendEntryText(std::string& text, int position) const {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const TColor colour = EntryColour(position);
     const int index = EntryIndex(position);
-    std::string text(6, '0');
-    for (int i = 0; i < 6; ++i) text[5 - i] = kHex[(colour >> (4 * i)) & 15];
-    text += " - ";
-    text += std::to_string(index);
-    return text;
+    char buffer[11] = {0, 0, 0, 0, 0, 0, ' ', '-', ' '};
+    for (int i = 0; i < 6; ++i) buffer[5 - i] = kHex[(colour >> (4 * i)) & 15];
+    std::size_t length = 10;
+    if (index < 10) {
+        buffer[9] = static_cast<char>('0' + index);
+    } else {
+        buffer[9] = '1';
+        buffer[10] = static_cast<char>('0' + index - 10);
+        length = 11;
+    }
+    text.append(buffer, length);
 }
 
 std::size_t ColourMap::HomeSlot(TColor colour) const {
@@ -111,10 +131,29 @@ int ColourMap::MappedIndex(TColor colour) const {
     return s == 0 ? -1 : static_cast<int>((s >> 24) & 15);
 }
 
+void ColourMap::BuildPositions() const {
+    int bits = 1;
+    while ((std::size_t{1} << bits) < entries_.size() * 2) ++bits;
+    positions_.assign(std::size_t{1} << bits, 0);
+    const std::size_t mask = positions_.size() - 1;
+    for (std::size_t p = 0; p < entries_.size(); ++p) {
+        std::size_t slot = PositionSlot(entries_[p] & kColourMask, bits);
+        while (positions_[slot] != 0) slot = (slot + 1) & mask;
+        positions_[slot] = static_cast<std::uint32_t>(p + 1);
+    }
+    positions_entries_ = entries_.size();
+}
+
 int ColourMap::PositionOf(TColor colour) const {
     colour &= kColourMask;
-    for (std::size_t p = 0; p < entries_.size(); ++p)
+    if (entries_.empty()) return -1;
+    if (positions_entries_ != entries_.size()) BuildPositions();
+    const std::size_t mask = positions_.size() - 1;
+    std::size_t slot = PositionSlot(colour, std::countr_zero(positions_.size()));
+    for (; positions_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t p = positions_[slot] - 1;
         if ((entries_[p] & kColourMask) == colour) return static_cast<int>(p);
+    }
     return -1;
 }
 

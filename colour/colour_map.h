@@ -46,8 +46,11 @@ public:
     PaletteChoice EntryPaletteColour(int position) const;
     // Gives the entry at `position` the palette index `index` (0..15); nothing else changes.
     void RemapEntry(int position, int index);
-    // The position of the colour's entry, or -1; walks the entries.
+    // The position of the colour's entry, or -1. The first call after entries were
+    // added builds a table of positions, so many calls cost one pass in all.
     int PositionOf(TColor colour) const;
+    // Appends EntryText(position) to `text`.
+    void AppendEntryText(std::string& text, int position) const;
 
     // Lookups in the order in which a collect over the same picture met the colours:
     // a colour that is the next entry not met yet is found without the table, so a
@@ -79,6 +82,12 @@ private:
     // in the slot too, so MappedIndex reads one cache line of a compact table.
     std::vector<std::uint32_t> slots_;
     int shift_ = 64;
+    // For PositionOf only, so that adding colours never pays for it: position + 1
+    // per slot of its own open-addressing table, 0 for an empty slot; built for
+    // the first `positions_entries_` entries.
+    mutable std::vector<std::uint32_t> positions_;
+    mutable std::size_t positions_entries_ = 0;
+    void BuildPositions() const;
 };
 
 }  // namespace vantile

@@ -17,6 +17,8 @@ EOutOfMemory::EOutOfMemory() : Exception("Out of memory") {}
 
 EOutOfResources::EOutOfResources() : Exception("Out of system resources") {}
 
+EWriteError::EWriteError(std::string_view reason) : Exception("cannot write output: " + std::string(reason)) {}
+
 // The texts below are kept exactly as users of the original tool know them,
 // spelling included; the two-line ones break with CR LF.
 EPNGInvalidFileHeader::EPNGInvalidFileHeader()

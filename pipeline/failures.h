@@ -45,6 +45,13 @@ public:
     explicit EOutOfResources(std::string message) : Exception(std::move(message)) {}
 };
 
+// Output could not be written: a full disk, a closed or broken standard output.
+// The message is "cannot write output: " and the reason.
+class EWriteError : public Exception {
+public:
+    explicit EWriteError(std::string_view reason);
+};
+
 // The decoder's failures, one per fault of a PNG file.
 #define VANTILE_PNG_FAILURE(Name) \
     class Name : public Exception { \

@@ -1,7 +1,9 @@
 // The text forms of line codes: one formatter for the window's pane and the command.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stages.h"
@@ -16,5 +18,31 @@ std::string LineHex(LineCode code);
 
 // Every code's decimal text followed by a line break, the last one included.
 std::string LinesText(const std::vector<LineCode>& codes);
+
+// Appends LinesText of `codes` to `text`.
+void AppendLinesText(std::string& text, std::span<const LineCode> codes);
+
+// Every code's 16 hex digits followed by a line break.
+std::string LinesHex(const std::vector<LineCode>& codes);
+
+// Appends LinesHex of `codes` to `text`.
+void AppendLinesHex(std::string& text, std::span<const LineCode> codes);
+
+// What a C file of arrays starts with, once, before the first AppendCArray.
+inline constexpr std::string_view kCArrayPreamble = "#include <stdint.h>\n";
+
+// Appends a blank line, a comment and the definition `const int64_t name[n] = {...};`
+// of the codes. It compiles as C99 and C++11 for every value; `name` must be a C
+// identifier (CIdentifier makes one) and `codes` not empty.
+void AppendCArray(std::string& text, std::span<const LineCode> codes, std::string_view name);
+
+// A whole C source: the preamble and one array.
+std::string LinesCArray(const std::vector<LineCode>& codes, std::string_view name);
+
+// A C identifier made from a file name: the last path component without its
+// extension, each run of bytes other than letters and digits made one "_", and
+// "vantile" put in front of one that would start with "_" or a digit or be a
+// keyword; "vantile_lines" for an empty one.
+std::string CIdentifier(std::string_view file_name);
 
 }  // namespace vantile

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "png_decoder.h"
-#include "png_source.h"
+#include "png_header.h"
 
 namespace vantile {
 
@@ -15,6 +15,12 @@ Picture LoadSourcePicture(const std::string& file_name) {
 Picture LoadSourcePictureFromMemory(std::span<const std::uint8_t> bytes) {
     MemorySource source(bytes);
     return FitColumns(DecodePng(source));
+}
+
+LoadedPicture LoadPicture(ByteSource& source) {
+    ImageHeader header;
+    Picture decoded = DecodePng(source, &header);
+    return {FitColumns(std::move(decoded)), header.width, header.height};
 }
 
 Picture FitColumns(Picture picture) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -30,6 +29,8 @@ class Decoder {
 public:
     Decoder(ByteSource& source, InflateBackend backend) : source_(source), chunks_(source), backend_(backend) {}
     Picture Run();
+    // Set once Run has succeeded.
+    const ImageHeader& Header() const { return *header_; }
 
 private:
     // Reads the chunk's data, keeping its first `keep` bytes, and tests the CRC.
@@ -39,6 +40,9 @@ private:
     void OnGamma();
     void OnTransparency();
     void OnImageData();
+    // Inflates the current IDAT's data in file order, each fault as it is met; true
+    // once the rows are complete, false when the data is used up before that.
+    bool InflateChunk(IdatStream& stream, RowDecoder& rows);
     // Reads the next chunk's length and type; an end of file there is unexpected.
     void NextHeader();
 
@@ -95,10 +99,12 @@ Picture Decoder::Run() {
         }
         if (IsCritical(type) && type != kIHDR && type != kPLTE && type != kIDAT && type != kIEND)
             throw EPNGUnknownCriticalChunk();
-        // Indexed data with no palette is a fault of the type too: it stays first
-        // whether or not the source knows that the chunk runs past its end.
+        // Indexed data with no palette is a fault of the type too.
         if (type == kIDAT && header_->colour_type == kIndexed && !has_palette_) throw EPNGInvalidPalette();
-        if (!chunks_.FitsInFile()) throw EPngInvalidCRC();
+        // Other chunks' data counts only after their CRC, so one known to run past
+        // the end is cut short at once. IDAT data is inflated as it arrives: its
+        // present bytes come first, from a file as from a pipe.
+        if (type != kIDAT && !chunks_.FitsInFile()) throw EPngInvalidCRC();
 
         switch (type) {
             case kIHDR: OnHeader(); break;
@@ -170,36 +176,46 @@ void Decoder::OnImageData() {
     GammaTable gamma = IdentityGamma();
     if (gamma_value_ != 0) ApplyGamma(gamma_value_, gamma);
     RowDecoder rows(header, gamma, palette_, picture_);
-    for (;;) {
-        // A fault in the data is raised only once the chunk has passed its CRC test:
-        // a chunk is tested before its content, and a source of unknown size (a
-        // pipe) finds a cut chunk only at its end, where a file finds it at once.
-        std::exception_ptr data_fault;
-        while (chunks_.DataLeft() > 0 && !data_fault) {
-            const auto block = chunks_.ReadData(kIdatBlock);
-            try {
-                // After the last row the rest of this chunk still goes through inflate,
-                // so that a damaged end of the stream is seen; its output is dropped.
-                if (!stream.Ended()) stream.Inflate(block, rows.Complete() ? nullptr : &rows);
-                if (stream.Ended() && !rows.Complete()) throw EPNGMissingMultipleIDAT();
-            } catch (const Exception&) {
-                data_fault = std::current_exception();
-            }
-        }
+    while (!InflateChunk(stream, rows)) {
+        // The chunk's data is used up with rows still missing: its CRC, then the next.
         chunks_.FinishChunk();
-        if (data_fault) std::rethrow_exception(data_fault);
-        if (rows.Complete()) break;
         NextHeader();
         if (chunks_.Type() != kIDAT) throw EPNGMissingMultipleIDAT();
-        if (!chunks_.FitsInFile()) throw EPngInvalidCRC();
     }
+    // Whatever follows the last row in this chunk is read for the CRC only.
+    chunks_.FinishChunk();
     complete_ = true;
+}
+
+bool Decoder::InflateChunk(IdatStream& stream, RowDecoder& rows) {
+    while (chunks_.DataLeft() > 0) {
+        // The file ending here cuts the chunk short.
+        const auto block = chunks_.ReadData(kIdatBlock);
+        // A byte after the stream's end, rows still missing: they can never come.
+        if (stream.Ended()) throw EPNGMissingMultipleIDAT();
+        // No more room than the rows need: past the last row nothing is inflated,
+        // only what inflate reads on without writing, such as the checksum.
+        const std::size_t used = stream.Inflate(block, rows.BytesLeft(), rows);
+        if (rows.Complete()) {
+            if (stream.Ended() || used < block.size()) return true;
+        } else if (used < block.size()) {
+            throw EPNGMissingMultipleIDAT();
+        }
+    }
+    return rows.Complete();
 }
 
 }  // namespace
 
-Picture DecodePng(ByteSource& source) { return Decoder(source, DefaultInflateBackend()).Run(); }
+Picture DecodePng(ByteSource& source, ImageHeader* header) {
+    return DecodePng(source, DefaultInflateBackend(), header);
+}
 
-Picture DecodePng(ByteSource& source, InflateBackend backend) { return Decoder(source, backend).Run(); }
+Picture DecodePng(ByteSource& source, InflateBackend backend, ImageHeader* header) {
+    Decoder decoder(source, backend);
+    Picture picture = decoder.Run();
+    if (header) *header = decoder.Header();
+    return picture;
+}
 
 }  // namespace vantile

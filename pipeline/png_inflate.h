@@ -17,11 +17,13 @@ public:
     IdatStream(const IdatStream&) = delete;
     IdatStream& operator=(const IdatStream&) = delete;
 
-    // Inflates all of `input`, handing each output block to `sink` (nullptr drops the
-    // output). Stops at the end of the zlib stream; bytes after it are ignored.
-    // Throws EPNGZLIBError with zlib's status text for a negative status or a
-    // request for a preset dictionary.
-    void Inflate(std::span<const std::uint8_t> input, InflateSink* sink);
+    // Inflates from `input` into at most `room` output bytes, handing each output
+    // block to `sink`, and returns how many input bytes it used. Stops when the
+    // input is used up, the stream ends, or the room is used up and inflate cannot
+    // go on without output: what it can read without writing (a block's end, the
+    // checksum) it still reads, so a fault there is met. Throws EPNGZLIBError with
+    // zlib's status text for a negative status or a request for a preset dictionary.
+    std::size_t Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink);
     // True once the zlib stream has ended.
     bool Ended() const { return ended_; }
 

@@ -44,18 +44,24 @@ enum class InflateBackend { kZlib, kIsal };
 InflateBackend DefaultInflateBackend();
 bool HasInflateBackend(InflateBackend backend);
 
+// What one call of an inflater did.
+struct InflateStep {
+    InflateStatus status;
+    std::size_t used;  // bytes of the input read
+};
+
 class Inflater {
 public:
     virtual ~Inflater() = default;
-    // Takes all of `input`, the next bytes of the zlib stream, and hands `sink` every
-    // byte they make decodable, never more than `room` bytes in this call. The
-    // outcome is zlib's inflate with `input` and one output room of `room` bytes: it
-    // goes on past the room's last byte as far as it can without writing another
-    // (so it still meets a fault or the stream's end there) and then stops with kOk,
-    // leaving the rest of `input` unread. Once a call returns a failure or kStreamEnd,
-    // every later call returns the same.
-    virtual InflateStatus Inflate(std::span<const std::uint8_t> input, std::uint64_t room,
-                                  InflateSink& sink) = 0;
+    // Reads `input`, the next bytes of the zlib stream, and hands `sink` every byte
+    // they make decodable, never more than `room` bytes in this call. The outcome is
+    // that of zlib's inflate with `input` and one output room of `room` bytes: with
+    // room left it reads all of the input, unless the stream ends (it stops after the
+    // Adler-32) or fails; once the room is filled it reads on as far as it can without
+    // writing another byte (so a fault or the stream's end there is still met) and
+    // stops. Once a call returns a failure or kStreamEnd, every later call returns the
+    // same and reads nothing.
+    virtual InflateStep Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) = 0;
 };
 
 // Throws EPNGZLIBError when the inflater cannot be set up, or when `backend` is not built in.

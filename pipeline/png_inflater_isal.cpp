@@ -42,7 +42,7 @@ public:
     IsalInflater(const IsalInflater&) = delete;
     IsalInflater& operator=(const IsalInflater&) = delete;
 
-    InflateStatus Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) override;
+    InflateStep Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) override;
 
 private:
     enum class Stage { kStreamHeader, kBlockHeader, kBlockBody, kZlib, kTrailer, kDone };
@@ -51,6 +51,13 @@ private:
         stage_ = Stage::kDone;
         done_ = status;
         return status;
+    }
+    InflateStatus Step(std::span<const std::uint8_t> input);
+    // The stream position of a byte of this call's input or of the kept input.
+    std::uint64_t Position(const std::uint8_t* byte) const {
+        if (byte >= input_.data() && byte <= input_.data() + input_.size())
+            return call_start_ + std::uint64_t(byte - input_.data());
+        return kept_origin_ + std::uint64_t(byte - kept_.get());
     }
     // Reads the zlib header from the front of `input`, which it shortens.
     InflateStatus ReadStreamHeader(std::span<const std::uint8_t>& input);
@@ -72,12 +79,21 @@ private:
     InflateSink* sink_ = nullptr;
     std::uint64_t room_ = 0;
 
+    // Where this call's input begins in the stream, and where reading stopped short
+    // of its end (the stream ended, or the room was filled and zlib had to write).
+    std::span<const std::uint8_t> input_;
+    std::uint64_t total_in_ = 0;
+    std::uint64_t call_start_ = 0;
+    std::uint64_t stopped_at_ = 0;
+    bool stopped_ = false;
+
     std::uint8_t header_[6] = {};
     std::size_t header_size_ = 0;
 
     // The current block's input from its first byte; its first bit is bit `bit_`.
     std::unique_ptr<std::uint8_t[]> kept_ = std::make_unique<std::uint8_t[]>(kKeptInput);
     std::size_t kept_size_ = 0;
+    std::uint64_t kept_origin_ = 0;  // the stream position of kept_[0]
     int bit_ = 0;
     bool last_block_ = false;
     std::size_t ahead_ = 0;  // output of this block handed out before ISA-L gave it
@@ -126,10 +142,21 @@ void IsalInflater::Deliver(const std::uint8_t* bytes, std::size_t count) {
     block_out_ += count;
 }
 
-InflateStatus IsalInflater::Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) {
-    if (stage_ == Stage::kDone) return done_;
+InflateStep IsalInflater::Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) {
+    if (stage_ == Stage::kDone) return {done_, 0};
+    input_ = input;
+    call_start_ = total_in_;
+    total_in_ += input.size();
+    stopped_ = false;
     sink_ = &sink;
     room_ = room;
+    const InflateStatus status = Step(input);
+    if (!stopped_) return {status, input.size()};
+    const std::uint64_t used = stopped_at_ > call_start_ ? stopped_at_ - call_start_ : 0;
+    return {status, static_cast<std::size_t>(std::min<std::uint64_t>(used, input.size()))};
+}
+
+InflateStatus IsalInflater::Step(std::span<const std::uint8_t> input) {
     if (stage_ == Stage::kStreamHeader) {
         const InflateStatus status = ReadStreamHeader(input);
         if (stage_ == Stage::kStreamHeader || stage_ == Stage::kDone) return status;
@@ -140,6 +167,7 @@ InflateStatus IsalInflater::Inflate(std::span<const std::uint8_t> input, std::ui
         default: break;
     }
     if (input.size() > kKeptInput - kept_size_) return TakeOver(input);
+    if (kept_size_ == 0 && !input.empty()) kept_origin_ = Position(input.data());
     if (!input.empty()) std::memcpy(kept_.get() + kept_size_, input.data(), input.size());
     kept_size_ += input.size();
     if (stage_ == Stage::kBlockBody) isal_->avail_in += static_cast<std::uint32_t>(input.size());
@@ -183,7 +211,11 @@ InflateStatus IsalInflater::Run() {
                 EndBlock();
                 break;
             case Stage::kZlib: return InflateStatus::kOk;
-            case Stage::kTrailer: return ReadTrailer({});
+            case Stage::kTrailer: {
+                const std::span<const std::uint8_t> rest(kept_.get(), kept_size_);
+                kept_size_ = 0;
+                return ReadTrailer(rest);
+            }
             case Stage::kDone: return done_;
             default: return status;
         }
@@ -311,20 +343,13 @@ void IsalInflater::EndBlock() {
         std::uint64_t(isal_->next_in - kept_.get()) * 8 - std::uint64_t(isal_->read_in_length);
     std::size_t byte = static_cast<std::size_t>(end_bit / 8);
     const int bit = static_cast<int>(end_bit % 8);
-    if (last_block_) {
-        // The Adler-32 follows on the next byte boundary.
-        if (bit != 0) ++byte;
-        stage_ = Stage::kTrailer;
-        const std::span<const std::uint8_t> rest(kept_.get() + byte, kept_size_ - byte);
-        kept_size_ = 0;
-        std::memcpy(trailer_, rest.data(), std::min<std::size_t>(rest.size(), 4));
-        trailer_size_ = std::min<std::size_t>(rest.size(), 4);
-        return;
-    }
+    // The Adler-32 follows the last block on the next byte boundary.
+    if (last_block_ && bit != 0) ++byte;
     std::memmove(kept_.get(), kept_.get() + byte, kept_size_ - byte);
     kept_size_ -= byte;
+    kept_origin_ += byte;
     bit_ = bit;
-    stage_ = Stage::kBlockHeader;
+    stage_ = last_block_ ? Stage::kTrailer : Stage::kBlockHeader;
 }
 
 InflateStatus IsalInflater::TakeOver(std::span<const std::uint8_t> rest) {
@@ -385,7 +410,9 @@ InflateStatus IsalInflater::FeedZlib(std::span<const std::uint8_t> first, std::s
                     uInt history = 0;
                     inflateGetDictionary(&zlib_, window_.data(), &history);
                     out_at_ = history;
+                    const std::uint64_t origin = Position(in.data() + byte);
                     std::memmove(kept_.get(), in.data() + byte, in.size() - byte);
+                    kept_origin_ = origin;
                     kept_size_ = in.size() - byte;
                     if (part == 0 && !second.empty()) {
                         std::memcpy(kept_.get() + kept_size_, second.data(), second.size());
@@ -399,7 +426,12 @@ InflateStatus IsalInflater::FeedZlib(std::span<const std::uint8_t> first, std::s
                 continue;
             }
             if (status == Z_OK) {
-                if (used < in.size()) return InflateStatus::kOk;  // the room is filled
+                if (used < in.size()) {
+                    // The room is filled and zlib must write to go on.
+                    stopped_ = true;
+                    stopped_at_ = Position(in.data() + used);
+                    return InflateStatus::kOk;
+                }
                 break;
             }
             if (status != Z_STREAM_END) return Finish(FromZlibStatus(status));
@@ -415,11 +447,14 @@ InflateStatus IsalInflater::FeedZlib(std::span<const std::uint8_t> first, std::s
 }
 
 InflateStatus IsalInflater::ReadTrailer(std::span<const std::uint8_t> input) {
-    while (trailer_size_ < 4 && !input.empty()) {
-        trailer_[trailer_size_++] = input.front();
-        input = input.subspan(1);
-    }
+    std::size_t taken = 0;
+    while (trailer_size_ < 4 && taken < input.size()) trailer_[trailer_size_++] = input[taken++];
     if (trailer_size_ < 4) return InflateStatus::kOk;
+    // Nothing after the Adler-32 is read.
+    if (taken > 0) {
+        stopped_ = true;
+        stopped_at_ = Position(input.data() + taken);
+    }
     const std::uint32_t stored = std::uint32_t(trailer_[0]) << 24 | std::uint32_t(trailer_[1]) << 16 |
                                  std::uint32_t(trailer_[2]) << 8 | trailer_[3];
     return Finish(stored == adler_ ? InflateStatus::kStreamEnd : InflateStatus::kDataError);

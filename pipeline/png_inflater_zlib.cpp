@@ -24,12 +24,13 @@ public:
     ZlibInflater(const ZlibInflater&) = delete;
     ZlibInflater& operator=(const ZlibInflater&) = delete;
 
-    InflateStatus Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) override {
-        if (done_ != InflateStatus::kOk) return done_;
+    InflateStep Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) override {
+        if (done_ != InflateStatus::kOk) return {done_, 0};
         std::uint64_t skip = 0;
         const int status = InflateAsOneCall(z_, input, skip, room, output_, sink);
         if (status != Z_OK) done_ = FromZlibStatus(status);
-        return done_;
+        const std::size_t used = input.empty() ? 0 : static_cast<std::size_t>(z_.next_in - input.data());
+        return {done_, used};
     }
 
 private:

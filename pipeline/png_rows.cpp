@@ -285,6 +285,14 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
     }
 }
 
+std::uint64_t RowDecoder::BytesLeft() const {
+    if (complete_) return 0;
+    const Pass& current = passes_[pass_];
+    std::uint64_t left = std::uint64_t{current.rows - row_} * current.row_end - pos_;
+    for (int p = pass_ + 1; p < pass_count_; ++p) left += std::uint64_t{passes_[p].rows} * passes_[p].row_end;
+    return left;
+}
+
 void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
     const Pass& pass = passes_[pass_];
     Unfilter(filter_, filtered, cur_ + kPad, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1),

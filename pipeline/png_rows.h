@@ -30,6 +30,8 @@ public:
     void Take(std::span<const std::uint8_t> bytes) override;
     // True once every row of every pass has been taken.
     bool Complete() const { return complete_; }
+    // The scanline bytes still to come before every row is complete.
+    std::uint64_t BytesLeft() const;
 
 private:
     // A pass of Adam7, or the whole picture when not interlaced.

@@ -44,11 +44,13 @@ std::uint64_t MemorySource::Skip(std::uint64_t count) {
 }
 
 // Read-only is all we ask: POSIX has no share mode that keeps writers out.
-// Opened without blocking, so that a named pipe with no writer reads as empty
-// instead of waiting for one; reads then block as usual.
-FileSource::FileSource(const std::string& file_name) {
-    fd_ = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+// Refusing a writerless pipe means opening without blocking, so that it reads as
+// empty instead of waiting; reads then block as usual.
+FileSource::FileSource(const std::string& file_name, PipeOpen pipe_open) {
+    const int no_wait = pipe_open == PipeOpen::kRefuseWriterless ? O_NONBLOCK : 0;
+    do fd_ = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | no_wait);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0 && no_wait) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd_);
@@ -59,8 +61,20 @@ FileSource::FileSource(const std::string& file_name) {
     buffer_.resize(kFileBlock);
 }
 
+FileSource::FileSource(int fd) : fd_(fd), owns_fd_(false) {
+    // Standard input may be a file redirected from any offset; only the bytes
+    // from there on are ours.
+    struct stat info {};
+    const off_t offset = ::lseek(fd_, 0, SEEK_CUR);
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && offset >= 0) {
+        size_ = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, offset));
+        position_ = static_cast<std::uint64_t>(offset);
+    }
+    buffer_.resize(kFileBlock);
+}
+
 FileSource::~FileSource() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owns_fd_) ::close(fd_);
 }
 
 bool FileSource::Refill() {

@@ -42,8 +42,16 @@ private:
 // A file opened read-only and read through one block buffer; closed on destruction.
 class FileSource final : public ByteSource {
 public:
+    // How the open treats a named pipe that no program has open for writing yet.
+    enum class PipeOpen {
+        kRefuseWriterless,  // reads as empty at once: a window must never hang
+        kWaitForWriter,     // waits for a writer, as any Unix reader does
+    };
+
     // Opens `file_name`; throws EFOpenError carrying the name exactly as given.
-    explicit FileSource(const std::string& file_name);
+    explicit FileSource(const std::string& file_name, PipeOpen pipe_open = PipeOpen::kRefuseWriterless);
+    // Reads the descriptor `fd`, already open (standard input); it is left open.
+    explicit FileSource(int fd);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -56,6 +64,7 @@ private:
     bool Refill();
 
     int fd_ = -1;
+    bool owns_fd_ = true;
     std::optional<std::uint64_t> size_;  // known for regular files only
     std::uint64_t position_ = 0;         // of the next byte handed out
     std::vector<std::uint8_t> buffer_;

@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   libpng-dev libspng-dev
+  scdoc dpkg-dev lintian desktop-file-utils appstream man-db
+  python3
 )
 
 missing=()
@@ -22,4 +24,4 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -o DPkg::Lock::Timeout=300 -y -qq --no-install-recommends "${missing[@]}"

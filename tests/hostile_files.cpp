@@ -78,6 +78,17 @@ const std::vector<HostileFile>& HostileFiles() {
         {"TextLength2Pow32Minus1", [] { return File({Ihdr(16, 4, 8, 2), ShortChunk(0xFFFFFFFFu, "tEXt", {'k', 0})}); }, kCrc},
         {"IendLength2Pow31", [] { return File({Ihdr(16, 1, 8, 2), Chunk("IDAT", Zlib(Bytes(49, 0))), ShortChunk(0x80000000u, "IEND", {})}); }, kCrc},
         {"SecondIdatLength2Pow32Minus1", [] { return File({Ihdr(kMax, 4, 8, 2), Chunk("IDAT", UnfinishedStream(2)), ShortChunk(0xFFFFFFFFu, "IDAT", {0})}); }, kCrc},
+        // IDAT data is inflated as it arrives, whatever the stated length: a fault in
+        // the bytes present comes before the cut.
+        {"DamagedIdatLength2Pow31", [] { return File({Ihdr(16, 4, 8, 2), ShortChunk(0x80000000u, "IDAT", {0x78, 0x01, 0x07, 0x00})}); }, kDecompress + "data error (-3)"},
+        // The rows end in the first 64 KiB; inflate reads on without writing through
+        // 100 KB of empty blocks to a wrong checksum, however the data arrives.
+        {"ChecksumWrongAfterManyEmptyBlocks", [] {
+             Bytes stream = Join({{0x78, 0x01}, StoredBlock(Bytes(4 * 49, 0), false)});
+             const Bytes empty = StoredBlock({}, false);
+             for (int i = 0; i < 20000; ++i) stream.insert(stream.end(), empty.begin(), empty.end());
+             return File({Ihdr(16, 4, 8, 2), Chunk("IDAT", Join({stream, StoredBlock({}, true), Be32(12345)})), Chunk("IEND", {})});
+         }, kDecompress + "data error (-3)"},
         // Passed over by length: the end of the file comes where the next chunk should.
         {"ChrmLength2Pow32Minus1", [] { return File({Ihdr(16, 4, 8, 2), ShortChunk(0xFFFFFFFFu, "cHRM", Bytes(32, 0))}); }, kUnexpectedEnd},
         {"IdatAfterRowsLength2Pow31", [] { return File({Ihdr(16, 1, 8, 2), Chunk("IDAT", Zlib(Bytes(49, 0))), ShortChunk(0x80000000u, "IDAT", {1})}); }, kUnexpectedEnd},

@@ -205,6 +205,14 @@ Bytes RepeatingZlib(const Bytes& head, const Bytes& repeated, std::size_t times)
     return Join({out, Be32(static_cast<std::uint32_t>(adler))});
 }
 
+Bytes StoredBlock(const Bytes& data, bool final) {
+    const auto n = static_cast<std::uint16_t>(data.size());
+    const auto inverse = static_cast<std::uint16_t>(~n);
+    return Join({{std::uint8_t(final ? 1 : 0), std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(inverse),
+                  std::uint8_t(inverse >> 8)},
+                 data});
+}
+
 Bytes PngOfStream(const Bytes& ihdr, const Bytes& stream, std::size_t idat_size) {
     Bytes file = Join({Signature(), Chunk("IHDR", ihdr)});
     for (std::size_t at = 0; at < stream.size(); at += idat_size) {

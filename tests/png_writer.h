@@ -52,6 +52,9 @@ inline constexpr int kCycleFilters = -1;
 Bytes Scanlines(const Image& image, bool interlaced, int filter = kCycleFilters);
 // A zlib stream of `raw`.
 Bytes Zlib(const Bytes& raw, int level = 6);
+// One stored (uncompressed) deflate block of `data`, at most 65535 bytes, marked as
+// the stream's last when `final`; a zlib stream is 0x78 0x01, blocks, Adler-32.
+Bytes StoredBlock(const Bytes& data, bool final);
 
 struct PngOptions {
     bool interlaced = false;

@@ -1,65 +1,23 @@
 // vantile-lines end to end: the built command run on files, its stdout, stderr and exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "cli_run.h"
 #include "failures.h"
 #include "hostile_files.h"
 #include "png_writer.h"
 
 using namespace pngtest;
+using namespace clitest;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Per process: CTest runs the cases of this file in parallel.
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "vantile_cli_" + std::to_string(::getpid()) + "_" + name;
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-// Runs the command with `args` (shell words, quoted by the caller), stdin from `input`.
-Outcome RunCommand(const std::string& args, const std::string& input = "/dev/null") {
-    const std::string out = TempPath("stdout"), err = TempPath("stderr");
-    const std::string command = Quoted(VANTILE_LINES) + " " + args + " <" + Quoted(input) + " >" +
-                                Quoted(out) + " 2>" + Quoted(err);
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-}
-
-std::string WriteFile(const std::string& name, const Bytes& bytes) {
-    const std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-}
-
-// Row 0: red in columns 0..7, white in 8..15; row 1: black.
-std::string TwoRowFile() {
-    return WriteFile("two_rows.png", MakePng(RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
-                         return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
-                     })));
-}
-
-const std::string kUsage = "Usage: vantile-lines [--colours] [--remap HEX=INDEX]... [--format decimal|hex|c] FILE|-\n";
+const std::string kUsage =
+    "Usage: vantile-lines [--colours] [--remap-file FILE]... [--remap HEX=INDEX]... "
+    "[--format decimal|hex|c|json] [--name NAME] [--output FILE] FILE|-...\n";
 
 TEST(Cli, PrintsTheLinesAsThePaneHoldsThem) {
     const std::string file = TwoRowFile();
@@ -95,19 +53,20 @@ TEST(Cli, ColoursRemapsAndFormats) {
 }
 
 // The C array compiles as C and as C++ with every value, the smallest included.
+// Read from standard input, it has the name vantile_lines.
 TEST(Cli, CArrayCompilesForExtremeValues) {
     // Column 0 and the rest of each row in their own grey, so remaps set every nibble.
-    const std::string file = Quoted(WriteFile("extremes.png", MakePng(RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
+    const std::string file = WriteFile("extremes.png", MakePng(RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
         return 0x101010u * (1 + 2 * y + (x > 0));
-    }))));
+    })));
     // Row 0: 8 then fifteen 0, 8000000000000000; row 1: 7 then fifteen 15, 7FFFFFFFFFFFFFFF.
-    const Outcome run = RunCommand("--format c --remap 101010=8 --remap 202020=0 --remap 303030=7 --remap 404040=15 " + file);
+    const Outcome run = RunCommand("--format c --remap 101010=8 --remap 202020=0 --remap 303030=7 --remap 404040=15 -", file);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "#include <stdint.h>\n\n// One code per pixel row, top row first.\n"
               "const int64_t vantile_lines[2] = {\n    (-9223372036854775807 - 1),\n    9223372036854775807,\n};\n");
 
-    const std::string source = WriteFile("extremes.c", Bytes(run.out.begin(), run.out.end()));
+    const std::string source = WriteText("extremes.c", run.out);
     std::ofstream(source, std::ios::app) << "_Static_assert(sizeof vantile_lines == 16, \"two rows\");\n";
     EXPECT_EQ(std::system((Quoted(C_COMPILER) + " -std=c99 -pedantic-errors -Wall -Werror -fsyntax-only -x c " + Quoted(source)).c_str()), 0);
     EXPECT_EQ(std::system((Quoted(CXX_COMPILER) + " -std=c++11 -pedantic-errors -Wall -Werror -fsyntax-only -x c++ -D_Static_assert=static_assert " + Quoted(source)).c_str()), 0);
@@ -172,13 +131,20 @@ TEST(Cli, UsageErrorsExitTwoWithReasonAndHint) {
     const std::vector<Case> cases = {
         {"--frobnicate " + file, "unknown option '--frobnicate'"},
         {"", "no FILE given"},
-        {file + " " + file, "one FILE only, got " + file + " too"},
+        {"- -", "standard input (-) can be read only once"},
         {"--remap 123456=1 " + file, "no colour entry 123456 in this picture"},
         {"--remap FFFFFF=16 " + file, "--remap index must be 0 to 15, got '16'"},
         {"--remap FFFFFF=-1 " + file, "--remap index must be 0 to 15, got '-1'"},
         {"--remap FFFFF=1 " + file, "--remap wants HEX=INDEX with six hex digits, got 'FFFFF=1'"},
-        {"--format octal " + file, "--format must be decimal, hex or c, got 'octal'"},
+        {"--format octal " + file, "--format must be decimal, hex, c or json, got 'octal'"},
         {file + " --format", "--format needs a value"},
+        {"--name 2x " + file, "--name must be a C identifier, got '2x'"},
+        {"--name int --format c " + file, "--name must be a C identifier, got 'int'"},
+        {"--name a.b --format c " + file, "--name must be a C identifier, got 'a.b'"},
+        {"--name sprite " + file, "--name needs --format c"},
+        {"--name sprite --format c " + file + " " + file, "--name names the array of one FILE; each of several is named after its file"},
+        {"--colours --format json " + file, "--colours prints the colour list as text, not as --format c or json"},
+        {"--output= " + file, "--output needs a file name"},
     };
     for (const Case& c : cases) {
         const Outcome run = RunCommand(c.args);

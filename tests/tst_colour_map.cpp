@@ -81,6 +81,30 @@ TEST(ColourMap, AbsentColoursAndClear) {
     EXPECT_EQ(map.EntryText(0), "FFFFFF - 0");
 }
 
+// The position table is built on first use: it must follow every later add, a re-map and a clear.
+TEST(ColourMap, PositionsFollowAddsRemapsAndClear) {
+    ColourMap map;
+    for (int i = 0; i < 3; ++i) map.AddColour(static_cast<TColor>(0x010101 * i));
+    EXPECT_EQ(map.PositionOf(0x020202), 2);
+    EXPECT_EQ(map.PositionOf(0x030303), -1);
+    for (int i = 3; i < 100; ++i) map.AddColour(static_cast<TColor>(0x010101 * i));
+    EXPECT_EQ(map.PositionOf(0x030303), 3);
+    EXPECT_EQ(map.PositionOf(0x636363), 99);
+    EXPECT_EQ(map.PositionOf(0xFF636363), 99);  // the top byte is no part of a colour
+    map.RemapEntry(99, 4);
+    EXPECT_EQ(map.PositionOf(0x636363), 99);
+    map.Clear();
+    EXPECT_EQ(map.PositionOf(0x636363), -1);
+    map.AddColour(0x636363);
+    EXPECT_EQ(map.PositionOf(0x636363), 0);
+    EXPECT_EQ(map.PositionOf(0), -1);
+    // A copy answers from its own entries.
+    ColourMap copy = map;
+    map.AddColour(0);
+    EXPECT_EQ(copy.PositionOf(0), -1);
+    EXPECT_EQ(map.PositionOf(0), 1);
+}
+
 TEST(ColourMap, RefusesIndexOutsidePalette) {
     ColourMap map;
     map.AddColour(0);

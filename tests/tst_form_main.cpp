@@ -49,6 +49,7 @@ private slots:
     void menu();
     void menuAccessKeysRunHandlers();
     void tabMovesBetweenListAndPaneOnly();
+    void focusMarkFollowsTab();
     void clicksRunTheirHandlerOnly_data();
     void clicksRunTheirHandlerOnly();
     void anchorsFollowTheClientArea();
@@ -293,6 +294,16 @@ void TestFormMain::tabMovesBetweenListAndPaneOnly() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form_->Lines);
     QVERIFY(form_->Lines->toPlainText().isEmpty());  // Tab moved on, it typed nothing
+}
+
+// A keyboard user sees where Tab went: the frame of the control with the focus changes colour.
+void TestFormMain::focusMarkFollowsTab() {
+    const auto frame = [](QWidget* control) { return control->grab().toImage().pixel(0, control->height() / 2); };
+    const QRgb marked = frame(form_->ColourList), plain = frame(form_->Lines);
+    QVERIFY(marked != plain);
+    QTest::keyClick(form_->ColourList, Qt::Key_Tab);
+    QCOMPARE(frame(form_->ColourList), plain);
+    QCOMPARE(frame(form_->Lines), marked);
 }
 
 void TestFormMain::clicksRunTheirHandlerOnly_data() {

@@ -1,4 +1,5 @@
 // The window's actions through real events: the state each leaves the controls in.
+#include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -53,6 +54,9 @@ private slots:
     void actions();
     void loadThroughTheMenu();
     void keysWalkTheListAndRemapKeepsTheEntry();
+    void clickBelowTheEntriesKeepsTheSwatchesWorking();
+    void remapLeavesNothingSelectedInThePane();
+    void paneShowsItsSelectionOnlyWithTheFocus();
 
 private:
     void Load(const QString& name, QString* box_text = nullptr);
@@ -280,6 +284,60 @@ void TestInteraction::keysWalkTheListAndRemapKeepsTheEntry() {
     QTest::keyClick(form_->ColourList, Qt::Key_Up);
     QCOMPARE(ran().size(), 2);
     shows(3, 0);
+}
+
+void TestInteraction::clickBelowTheEntriesKeepsTheSwatchesWorking() {
+    Load(Path("a.png"));
+    ClickEntry(1);
+    const QRect last = form_->ColourList->visualRect(form_->ColourItems->index(2));
+    QTest::mouseClick(form_->ColourList->viewport(), Qt::LeftButton, {}, last.center() + QPoint(0, 40));
+    QCOMPARE(form_->ColourList->ItemIndex(), 1);
+    QTest::mouseClick(form_->Panel13, Qt::LeftButton);
+    QCOMPARE(form_->ColourItems->index(1).data().toString(), QStringLiteral("FFFFFF - 10"));
+    QCOMPARE(form_->Panel19->Caption(), QStringLiteral("10"));
+}
+
+// The codes the pane held are gone: a selection of them must not outlive the refresh in part.
+void TestInteraction::remapLeavesNothingSelectedInThePane() {
+    Load(Path("a.png"));
+    QTest::keyClick(form_->ColourList, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->Lines);
+    QTest::keyClick(form_->Lines, Qt::Key_A, Qt::ControlModifier);
+    ClickEntry(1);
+    QTest::mouseClick(form_->Panel13, Qt::LeftButton);
+    QTest::keyClick(form_->ColourList, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->Lines);
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+    QTest::keyClick(form_->Lines, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+    // Row 0 now reads EEEEEEEEAAAAAAAA; selecting anew copies all of it.
+    QTest::keyClick(form_->Lines, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form_->Lines, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("-1229782939392628054\n-1\n"));
+}
+
+// HideSelection: without the focus the pane looks as if nothing were selected.
+void TestInteraction::paneShowsItsSelectionOnlyWithTheFocus() {
+    Load(Path("a.png"));
+    QPlainTextEdit* pane = form_->Lines;
+    const auto look = [pane] { return pane->viewport()->grab().toImage(); };
+    QTest::keyClick(form_->ColourList, Qt::Key_Tab);
+    const QImage focused_plain = look();
+    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(look() != focused_plain);
+
+    QTest::keyClick(pane, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->ColourList);
+    QVERIFY(pane->textCursor().hasSelection());  // kept, only hidden
+    const QImage unfocused_selected = look();
+    pane->moveCursor(QTextCursor::Start);
+    QCOMPARE(unfocused_selected, look());
+
+    // Back with the focus, the selection shows again.
+    pane->selectAll();
+    QTest::keyClick(form_->ColourList, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), pane);
+    QVERIFY(look() != focused_plain);
 }
 
 VANTILE_QTEST_MAIN(TestInteraction)

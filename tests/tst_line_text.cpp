@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "failures.h"
 #include "line_text.h"
 #include "stages.h"
@@ -48,6 +50,54 @@ TEST(LinesText, EveryLineEndsInABreak) {
     EXPECT_EQ(LinesText({std::numeric_limits<LineCode>::min(), -1, std::numeric_limits<LineCode>::max()}),
               "-9223372036854775808\n-1\n9223372036854775807\n");
 }
+
+TEST(LinesHex, SixteenDigitsALine) {
+    EXPECT_EQ(LinesHex({}), "");
+    EXPECT_EQ(LinesHex({std::numeric_limits<LineCode>::min(), -1, 0x0123456789ABCDEF}),
+              "8000000000000000\nFFFFFFFFFFFFFFFF\n0123456789ABCDEF\n");
+    // Appending keeps what the buffer held.
+    std::string text = "# a.png\n";
+    AppendLinesHex(text, std::vector<LineCode>{1});
+    AppendLinesText(text, std::vector<LineCode>{-2});
+    EXPECT_EQ(text, "# a.png\n0000000000000001\n-2\n");
+}
+
+TEST(LinesCArray, OneDefinitionAfterThePreamble) {
+    EXPECT_EQ(LinesCArray({std::numeric_limits<LineCode>::min(), std::numeric_limits<LineCode>::max(), -1}, "sprite"),
+              "#include <stdint.h>\n\n// One code per pixel row, top row first.\n"
+              "const int64_t sprite[3] = {\n    (-9223372036854775807 - 1),\n    9223372036854775807,\n    -1,\n};\n");
+    // A second array follows the first with one blank line between.
+    std::string text = LinesCArray({0}, "a");
+    AppendCArray(text, std::vector<LineCode>{5}, "b");
+    EXPECT_EQ(text.substr(text.find("};\n") + 3),
+              "\n// One code per pixel row, top row first.\nconst int64_t b[1] = {\n    5,\n};\n");
+}
+
+struct IdentifierCase {
+    const char* file;
+    const char* name;
+};
+
+class CIdentifiers : public testing::TestWithParam<IdentifierCase> {};
+
+TEST_P(CIdentifiers, FromTheFileName) { EXPECT_EQ(CIdentifier(GetParam().file), GetParam().name); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CIdentifiers,
+    testing::Values(IdentifierCase{"sprite.png", "sprite"},
+                    IdentifierCase{"art/v2/Red Ball.v3.png", "Red_Ball_v3"},
+                    IdentifierCase{"/tmp/no_extension", "no_extension"},
+                    // Runs of odd bytes, UTF-8 included, give one "_": C++ keeps "__" names.
+                    IdentifierCase{"a--b\xC3\xA9" "c.png", "a_b_c"},
+                    IdentifierCase{"keep__one.png", "keep_one"},
+                    IdentifierCase{"_hidden.png", "vantile_hidden"},
+                    IdentifierCase{".png", "vantile_png"},
+                    IdentifierCase{"8x16.png", "vantile_8x16"},
+                    IdentifierCase{"int.png", "vantile_int"},
+                    IdentifierCase{"class.png", "vantile_class"},
+                    IdentifierCase{"", "vantile_lines"},
+                    IdentifierCase{"dir/", "vantile_lines"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct DisplayCase {
     const char* message;

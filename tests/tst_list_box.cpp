@@ -16,6 +16,8 @@ private slots:
     void remapKeepsPositionAndSelection();
     void failedResetStillEnds();
     void firstArrowSelectsFirstEntry();
+    void userCannotClearTheSelection_data();
+    void userCannotClearTheSelection();
 
 private:
     std::unique_ptr<ListBox> list_;
@@ -109,6 +111,47 @@ void TestListBox::firstArrowSelectsFirstEntry() {
     list_->SetItemIndex(-1);
     QTest::keyClick(list_.get(), Qt::Key_Down);
     QCOMPARE(list_->ItemIndex(), 0);
+}
+
+enum class Gesture { ClickBelowLastEntry, CtrlClickSelected, CtrlSpaceOnSelected, DragBelowLastEntry };
+Q_DECLARE_METATYPE(Gesture)
+
+// A single-selection list box keeps its entry: the indicators show it and the swatches act on it.
+void TestListBox::userCannotClearTheSelection_data() {
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<int>("selected");  // before the gesture; -1: none
+    QTest::newRow("click below the last entry") << Gesture::ClickBelowLastEntry << 2;
+    QTest::newRow("click below the last entry, none selected") << Gesture::ClickBelowLastEntry << -1;
+    QTest::newRow("Ctrl+click on the selected entry") << Gesture::CtrlClickSelected << 2;
+    QTest::newRow("Ctrl+Space on the selected entry") << Gesture::CtrlSpaceOnSelected << 2;
+    QTest::newRow("drag from the selected entry to below the last") << Gesture::DragBelowLastEntry << 2;
+}
+
+void TestListBox::userCannotClearTheSelection() {
+    QFETCH(Gesture, gesture);
+    QFETCH(int, selected);
+    QWidget* viewport = list_->viewport();
+    const QPoint entry = list_->visualRect(model_->index(2)).center();
+    const QPoint below(entry.x(), list_->visualRect(model_->index(3)).bottom() + 40);
+    QVERIFY(below.y() < viewport->height());
+    if (selected >= 0) QTest::mouseClick(viewport, Qt::LeftButton, {}, entry);
+    QCOMPARE(list_->ItemIndex(), selected);
+    QSignalSpy spy(list_.get(), &ListBox::UserSelectionChanged);
+    switch (gesture) {
+        case Gesture::ClickBelowLastEntry: QTest::mouseClick(viewport, Qt::LeftButton, {}, below); break;
+        case Gesture::CtrlClickSelected: QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, entry); break;
+        case Gesture::CtrlSpaceOnSelected: QTest::keyClick(list_.get(), Qt::Key_Space, Qt::ControlModifier); break;
+        case Gesture::DragBelowLastEntry:
+            QTest::mousePress(viewport, Qt::LeftButton, {}, entry);
+            QTest::mouseMove(viewport, below);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+            break;
+    }
+    QCOMPARE(list_->ItemIndex(), selected);
+    QCOMPARE(spy.count(), 0);
+    // The keys still go on from the entry.
+    QTest::keyClick(list_.get(), Qt::Key_Up);
+    QCOMPARE(list_->ItemIndex(), selected < 0 ? 0 : selected - 1);
 }
 
 VANTILE_QTEST_MAIN(TestListBox)

@@ -1,4 +1,5 @@
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "pane_text.h"
 #include "qt_test_main.h"
@@ -18,6 +19,7 @@ private slots:
     void paneHoldsExactlyTheNewText_data();
     void paneHoldsExactlyTheNewText();
     void typingStillWorksAfterwards();
+    void rewriteKeepsTheScrollPosition();
 };
 
 // The pane rewrites only changed lines when it can; the result must equal a whole replacement.
@@ -51,10 +53,15 @@ void TestPaneText::paneHoldsExactlyTheNewText() {
     vantile::ReplacePaneText(&pane, before);
     pane.moveCursor(QTextCursor::Start);
     for (QChar c : typed) QTest::keyClick(&pane, c == u'\n' ? Qt::Key_Return : Qt::Key(c.unicode()));
+    // A selection of everything, which rewriting lines in place would shrink to part of them.
+    QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
     vantile::ReplacePaneText(&pane, after);
     QCOMPARE(pane.toPlainText(), after);
     QCOMPARE(pane.document()->blockCount(), int(after.count(u'\n')) + 1);
-    QVERIFY(!pane.document()->isUndoAvailable());  // as after a whole replacement
+    // As after a whole replacement: nothing to undo, nothing selected, the cursor at the start.
+    QVERIFY(!pane.document()->isUndoAvailable());
+    QVERIFY(!pane.textCursor().hasSelection());
+    QCOMPARE(pane.textCursor().position(), 0);
 }
 
 void TestPaneText::typingStillWorksAfterwards() {
@@ -69,6 +76,21 @@ void TestPaneText::typingStillWorksAfterwards() {
     QVERIFY(pane.document()->isUndoAvailable());
     pane.undo();
     QCOMPARE(pane.toPlainText(), NumberedLines(3, {1}));
+}
+
+// A re-map rewrites a line far down; the lines the user was looking at stay in view.
+void TestPaneText::rewriteKeepsTheScrollPosition() {
+    QPlainTextEdit pane;
+    pane.resize(200, 100);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    vantile::ReplacePaneText(&pane, NumberedLines(500));
+    pane.moveCursor(QTextCursor::End);
+    pane.verticalScrollBar()->setValue(300);
+    vantile::ReplacePaneText(&pane, NumberedLines(500, {310, 499}));
+    QCOMPARE(pane.toPlainText(), NumberedLines(500, {310, 499}));
+    QCOMPARE(pane.verticalScrollBar()->value(), 300);
+    QCOMPARE(pane.textCursor().position(), 0);
 }
 
 VANTILE_QTEST_MAIN(TestPaneText)

@@ -1,10 +1,14 @@
 // The picture chooser: its filter rows, its preview, and what it remembers between loads.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "colour_list_model.h"
 #include "form_main.h"
@@ -54,6 +58,9 @@ private slots:
     void previewOfTheHighlightedFile_data();
     void previewOfTheHighlightedFile();
     void remembersNameAndRowAfterAFailedLoad();
+    void firstClickAfterATypedNameReachesTheWindow();
+    void reopenedChooserPreviewsTheRememberedFile();
+    void opensWideEnoughForEveryColumn();
 
 private:
     QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
@@ -184,6 +191,90 @@ void TestPictureDialog::remembersNameAndRowAfterAFailedLoad() {
     QCOMPARE(folder, QDir(dir_.path()).absolutePath());
     QCOMPARE(row, 1);
     QCOMPARE(form.ColourItems->rowCount(), 0);
+}
+
+// The name box completes as the path is typed; Enter must take its list away with the chooser.
+void TestPictureDialog::firstClickAfterATypedNameReachesTheWindow() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    bool completing = false;
+    windowtest::ModalScript script({[&](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QTRY_VERIFY(!Listed(qobject_cast<QFileDialog*>(modal)).isEmpty());
+        edit->clear();
+        QTest::keyClicks(edit, Path("a.png"));
+        QTRY_VERIFY(edit->completer()->popup()->isVisible());
+        completing = true;
+        QTest::keyClick(edit, Qt::Key_Return);
+    }});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(script.Remaining(), 0);
+    QVERIFY(completing);
+    QCOMPARE(form.ColourItems->rowCount(), 160);
+    QTest::qWait(100);  // the folder is still being read in the background
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    const QRect entry = form.ColourList->visualRect(form.ColourItems->index(1));
+    QTest::mouseClick(form.ColourList->viewport(), Qt::LeftButton, {}, entry.center());
+    QCOMPARE(form.ColourList->ItemIndex(), 1);
+}
+
+void TestPictureDialog::reopenedChooserPreviewsTheRememberedFile() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    windowtest::ModalScript first({windowtest::Choose(Path("a.png"))});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(first.Remaining(), 0);
+
+    QStringList highlighted;
+    QString caption;
+    windowtest::ModalScript second({[&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QTRY_VERIFY(!list->selectionModel()->selectedRows().isEmpty());
+        for (const QModelIndex& row : list->selectionModel()->selectedRows()) highlighted.append(row.data().toString());
+        caption = dialog->findChild<QLabel*>(QStringLiteral("PictureLabel"))->text();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    }});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(second.Remaining(), 0);
+    QCOMPARE(highlighted, QStringList{"a.png"});
+    QCOMPARE(caption, QStringLiteral(" (16x10)"));
+}
+
+// Name, size, type and date each show whole beside the preview.
+void TestPictureDialog::opensWideEnoughForEveryColumn() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.OpenPictureDialog->setDirectory(dir_.path());
+    QStringList cut;
+    QRect placed;
+    windowtest::ModalScript script({[&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QTRY_VERIFY(!Listed(dialog).isEmpty());
+        placed = dialog->frameGeometry();
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(tree->isVisible());
+        const QHeaderView* header = tree->header();
+        QCOMPARE(header->count(), 4);
+        for (int column = 0; column < header->count(); ++column) {
+            const QString title = tree->model()->headerData(column, Qt::Horizontal).toString();
+            const int left = header->sectionViewportPosition(column);
+            const bool whole = !header->isSectionHidden(column) && left >= 0 &&
+                               left + header->sectionSize(column) <= tree->viewport()->width() &&
+                               header->sectionSize(column) >= header->sectionSizeHint(column) &&
+                               header->sectionSize(column) >=
+                                   static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column);
+            if (!whole) cut.append(title);
+        }
+        QTest::keyClick(modal, Qt::Key_Escape);
+    }});
+    QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+    QCOMPARE(script.Remaining(), 0);
+    QCOMPARE(cut, QStringList());
+    QVERIFY(form.screen()->availableGeometry().contains(placed));
 }
 
 VANTILE_QTEST_MAIN(TestPictureDialog)

@@ -49,6 +49,20 @@ Bytes DictionaryStream() {
     return stream;
 }
 
+// A stream of 16 x 3 rows: one row short of the 16 x 4 header.
+Bytes ThreeRowStream() { return Zlib(Scanlines(RgbImage(16, 3, [](auto x, auto) { return x; }), false)); }
+
+// The good stream with its first block damaged: inflate fails at its third byte.
+Bytes DamagedStream() {
+    Bytes s = GoodStream();
+    s[2] = 0xFF;
+    s[3] = 0xFF;
+    return s;
+}
+
+// A chunk header claiming `length` bytes, followed by only `data`.
+Bytes CutIdat(std::uint32_t length, const Bytes& data) { return Join({Be32(length), {'I', 'D', 'A', 'T'}, data}); }
+
 struct BrokenFile {
     const char* name;
     std::function<Bytes()> make;
@@ -80,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"TransparencyOf257Bytes", [] { return GoodFile({.before_idat = {Chunk("tRNS", Bytes(257, 0))}}); }, kInvalidPalette},
         BrokenFile{"IndexedWithoutPalette", [] { return MakePng(SampleImage(4, 2, 8, 3, [](auto, auto, int) { return 0u; })); }, kInvalidPalette},
         BrokenFile{"IdatRunEndsEarly", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.begin() + 20)), Iend()}); }, kMissingParts},
-        BrokenFile{"StreamEndsBeforeLastRow", [] { const Image three = RgbImage(16, 3, [](auto x, auto) { return x; }); return File({Ihdr16x4(), Idat(Zlib(Scanlines(three, false))), Iend()}); }, kMissingParts},
-        BrokenFile{"DeflateDataDamaged", [] { Bytes s = GoodStream(); s[2] = 0xFF; s[3] = 0xFF; return File({Ihdr16x4(), Idat(s), Iend()}); }, kDecompress + "data error (-3)"},
+        BrokenFile{"StreamEndsBeforeLastRow", [] { return File({Ihdr16x4(), Idat(ThreeRowStream()), Iend()}); }, kMissingParts},
+        BrokenFile{"DeflateDataDamaged", [] { return File({Ihdr16x4(), Idat(DamagedStream()), Iend()}); }, kDecompress + "data error (-3)"},
         BrokenFile{"PresetDictionary", [] { return File({Ihdr16x4(), Idat(DictionaryStream()), Iend()}); }, kDecompress + "need dictionary (2)"},
         BrokenFile{"NoImageData", [] { return File({Ihdr16x4(), Iend()}); }, kNoData},
         BrokenFile{"ColourType5", [] { return File({Chunk("IHDR", IhdrData(16, 4, 8, 5)), Idat(GoodStream()), Iend()}); }, kIhdr},
@@ -107,10 +121,30 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"ChrmRunsPastEnd", [] { return File({Ihdr16x4(), Join({Be32(5000), {'c', 'H', 'R', 'M'}, Bytes(40, 0)})}); }, kUnexpectedEnd},
         BrokenFile{"IdatAfterCompletionRunsPastEnd", [] { return GoodFile({.after_idat = {Join({Be32(5000), {'I', 'D', 'A', 'T'}, Bytes(40, 0)})}, .iend = false}); }, kUnexpectedEnd},
         // The zlib checksum is checked in the chunk that completes the rows.
+        // What inflate reads after the last row without writing counts: the checksum
+        // right after the data, a reserved block type right after a block's end.
         BrokenFile{"AdlerDamagedInCompletingIdat", [] { Bytes s = GoodStream(); s.back() ^= 1; return File({Ihdr16x4(), Idat(s), Iend()}); }, kDecompress + "data error (-3)"},
-        // What inflating finds in an IDAT counts only once the chunk passes its CRC test.
-        BrokenFile{"StreamEndsEarlyInIdatWithBadCrc", [] { const Image three = RgbImage(16, 3, [](auto x, auto) { return x; }); return File({Ihdr16x4(), Chunk("IDAT", Zlib(Scanlines(three, false)), 1), Iend()}); }, kCrc},
-        BrokenFile{"DeflateDamagedInIdatWithBadCrc", [] { Bytes s = GoodStream(); s[2] = 0xFF; s[3] = 0xFF; return File({Ihdr16x4(), Chunk("IDAT", s, 1), Iend()}); }, kCrc},
+        BrokenFile{"ReservedBlockRightAfterLastRow", [] { return File({Ihdr16x4(), Idat(Join({{0x78, 0x01}, StoredBlock(Scanlines(Good(), false), false), {0x07}})), Iend()}); }, kDecompress + "data error (-3)"},
+        // IDAT data is inflated as it is read: a fault inflate meets in it comes
+        // before the chunk's CRC test, and before a cut or a length past the end.
+        BrokenFile{"DeflateDamagedInIdatWithBadCrc", [] { return File({Ihdr16x4(), Chunk("IDAT", DamagedStream(), 1), Iend()}); }, kDecompress + "data error (-3)"},
+        BrokenFile{"NotZlibInIdatWithBadCrc", [] { return File({Ihdr16x4(), Chunk("IDAT", {1, 2, 3, 4}, 1), Iend()}); }, kDecompress + "data error (-3)"},
+        BrokenFile{"DamagedIdatCutByEndOfFile", [] { const Bytes s = DamagedStream(); return File({Ihdr16x4(), CutIdat(std::uint32_t(s.size() + 10), s)}); }, kDecompress + "data error (-3)"},
+        BrokenFile{"DamagedIdatLength2GB", [] { return File({Ihdr16x4(), CutIdat(0x7FFFFFF0, DamagedStream())}); }, kDecompress + "data error (-3)"},
+        BrokenFile{"SoundIdatCutByEndOfFile", [] { const Bytes s = GoodStream(); return File({Ihdr16x4(), CutIdat(1000, Bytes(s.begin(), s.begin() + 20))}); }, kCrc},
+        BrokenFile{"StreamEndsInsideIdatWithBadCrc", [] { return File({Ihdr16x4(), Chunk("IDAT", Join({ThreeRowStream(), {1, 2}}), 1), Iend()}); }, kMissingParts},
+        BrokenFile{"StreamEndsInsideIdatCutByEndOfFile", [] { return File({Ihdr16x4(), CutIdat(1000, Join({ThreeRowStream(), {1, 2}}))}); }, kMissingParts},
+        // A stream that ends with the chunk's data, rows missing: the chunk's CRC, then
+        // the next chunk's length and type, as when the data runs out mid-stream.
+        BrokenFile{"StreamEndsWithIdatWithBadCrc", [] { return File({Ihdr16x4(), Chunk("IDAT", ThreeRowStream(), 1), Iend()}); }, kCrc},
+        BrokenFile{"StreamEndsWithIdatThenEndOfFile", [] { return File({Ihdr16x4(), Idat(ThreeRowStream())}); }, kUnexpectedEnd},
+        BrokenFile{"StreamEndsWithIdatThenEndInsideLength", [] { return Join({File({Ihdr16x4(), Idat(ThreeRowStream())}), {0, 0}}); }, kCrc},
+        BrokenFile{"StreamEndsWithIdatThenEmptyIdatWithBadCrc", [] { return File({Ihdr16x4(), Idat(ThreeRowStream()), Chunk("IDAT", {}, 1), Iend()}); }, kCrc},
+        BrokenFile{"StreamEndsWithIdatThenEmptyIdat", [] { return File({Ihdr16x4(), Idat(ThreeRowStream()), Idat({}), Iend()}); }, kMissingParts},
+        BrokenFile{"StreamEndsWithIdatThenText", [] { return File({Ihdr16x4(), Idat(ThreeRowStream()), Chunk("tEXt", {'a', 0}), Iend()}); }, kMissingParts},
+        // A byte after the stream's end is met before its chunk's CRC; an end of file first cuts the chunk.
+        BrokenFile{"StreamEndsWithIdatThenIdatWithBadCrc", [] { return File({Ihdr16x4(), Idat(ThreeRowStream()), Chunk("IDAT", {1}, 1), Iend()}); }, kMissingParts},
+        BrokenFile{"StreamEndsWithIdatThenIdatCutShort", [] { return File({Ihdr16x4(), Idat(ThreeRowStream()), CutIdat(10, {})}); }, kCrc},
         // The type is met before the CRC: a bad type wins over a bad CRC.
         BrokenFile{"CriticalChunkWithBadCrc", [] { return GoodFile({.before_idat = {Chunk("VNTL", {1}, 1)}}); }, kCritical},
         BrokenFile{"SecondIhdrWithBadCrc", [] { return GoodFile({.before_idat = {Chunk("IHDR", IhdrData(16, 4, 8, 2), 1)}}); }, kCrc},
@@ -142,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         OddFile{"SecondIhdrIgnored", [] { return GoodFile({.before_idat = {Chunk("IHDR", IhdrData(3, 3, 1, 0))}}); }},
         OddFile{"PaletteInTruecolour", [] { return GoodFile({.before_idat = {Chunk("PLTE", {1, 2, 3, 4, 5, 6})}}); }},
         OddFile{"GarbageIdatAfterCompletion", [] { return GoodFile({.after_idat = {Chunk("IDAT", {1, 2, 3}, 9)}}); }},
+        // Nothing after the last row is inflated, so what lies past it cannot fail.
+        OddFile{"ReservedBlockAfterSpareBytes", [] { return File({Ihdr16x4(), Idat(Join({{0x78, 0x01}, StoredBlock(Join({Scanlines(Good(), false), {1, 2, 3}}), false), {0x07}})), Iend()}); }},
+        OddFile{"FillerThenDamagedEndAfterLastRow", [] { Bytes s = RepeatingZlib(Scanlines(Good(), false), Bytes(1 << 16, 0), 64); s.back() ^= 1; return File({Ihdr16x4(), Idat(s), Iend()}); }},
         OddFile{"AdlerDamagedInSkippedIdat", [] { Bytes s = GoodStream(); s.back() ^= 1; return File({Ihdr16x4(), Idat(Bytes(s.begin(), s.end() - 4)), Idat(Bytes(s.end() - 4, s.end())), Iend()}); }},
         OddFile{"BytesAfterIend", [] { return Join({GoodFile(), Bytes{1, 2, 3}}); }},
         OddFile{"GammaAfterIdat", [] { return GoodFile({.after_idat = {Chunk("gAMA", Be32(100000))}}); }},

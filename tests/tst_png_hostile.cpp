@@ -105,12 +105,15 @@ TEST(HostilePayload, CompressibleWidePictureDecodesWithinTheHeapBound) {
     }
 }
 
-// A 16 x 1 picture whose stream goes on for 256 MiB after its one row: the rest of
-// that IDAT is inflated (its end could be damaged) and dropped as it comes.
-TEST(HostilePayload, DataPastTheLastRowIsDroppedAsItComes) {
+// A 16 x 1 picture whose stream goes on for 256 MiB after its one row, then ends in
+// a wrong checksum: nothing after the last row is inflated, so it loads, holding
+// no more than the fixed buffers.
+TEST(HostilePayload, DataPastTheLastRowIsNotInflated) {
     const Bytes row(1 + 16 * 3, 0x40);
     const Bytes padding(1 << 20, 0);
-    const Bytes file = PngOfStream(IhdrData(16, 1, 8, 2), RepeatingZlib(row, padding, 256), std::size_t(1) << 30);
+    Bytes stream = RepeatingZlib(row, padding, 256);
+    stream.back() ^= 1;
+    const Bytes file = PngOfStream(IhdrData(16, 1, 8, 2), stream, std::size_t(1) << 30);
     vantile::Picture picture;
     const std::size_t peak = PeakHeapDuring([&] { picture = vantile::LoadSourcePictureFromMemory(file); });
     EXPECT_LE(peak, 512u * 1024);

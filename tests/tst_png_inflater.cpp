@@ -80,17 +80,36 @@ testing::AssertionResult Same(Outcome isal, Outcome zlib) {
                                        << byte;
 }
 
-// Feeds `stream` in pieces of `piece` bytes, at most `room` output bytes per call,
-// until a call fails, ends or runs out of input.
-Outcome Inflated(InflateBackend backend, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit) {
+// "status@output so far/input read "; how much a failing call read is of no account.
+std::string Logged(const vantile::InflateStep& step, std::size_t output) {
+    std::string text = vantile::InflateStatusText(step.status);
+    text += '@';
+    text += std::to_string(output);
+    if (!vantile::IsFailure(step.status)) {
+        text += '/';
+        text += std::to_string(step.used);
+    }
+    text += ' ';
+    return text;
+}
+
+// Feeds `stream` in pieces of `piece` bytes, at most `room` output bytes per call
+// or, as the decoder does, in all (`budget`), until a call fails or ends, or no
+// call can go on. What a call leaves unread is offered again, as zlib's callers do.
+Outcome Inflated(InflateBackend backend, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit,
+                 bool budget = false) {
     const auto inflater = vantile::MakeInflater(backend);
     Collector sink;
     Outcome outcome;
-    for (std::size_t at = 0; at < stream.size(); at += piece) {
+    for (std::size_t at = 0; at < stream.size();) {
         const std::size_t size = std::min(piece, stream.size() - at);
-        const InflateStatus status = inflater->Inflate({stream.data() + at, size}, room, sink);
-        outcome.calls += vantile::InflateStatusText(status) + "@" + std::to_string(sink.bytes_.size()) + " ";
-        if (status != InflateStatus::kOk) break;
+        const std::size_t before = sink.bytes_.size();
+        const vantile::InflateStep step = inflater->Inflate({stream.data() + at, size}, room, sink);
+        const std::size_t produced = sink.bytes_.size() - before;
+        if (budget) room -= produced;
+        outcome.calls += Logged(step, sink.bytes_.size());
+        if (step.status != InflateStatus::kOk || (step.used == 0 && produced == 0)) break;
+        at += step.used;
     }
     outcome.output = std::move(sink.bytes_);
     return outcome;
@@ -104,9 +123,10 @@ void ExpectSame(const Bytes& stream, const std::vector<std::size_t>& pieces,
     if (!HasIsal()) return;
     for (const std::size_t piece : pieces)
         for (const std::uint64_t room : rooms)
-            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, piece, room),
-                             Inflated(InflateBackend::kZlib, stream, piece, room)))
-                << what << ", pieces of " << piece << ", room " << room;
+            for (const bool budget : {false, true})
+                ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, piece, room, budget),
+                                 Inflated(InflateBackend::kZlib, stream, piece, room, budget)))
+                    << what << ", pieces of " << piece << (budget ? ", room in all " : ", room per call ") << room;
 }
 
 const Bytes& Data() {
@@ -184,8 +204,10 @@ TEST(Inflater, EveryPrefixAndEverySplitAgree) {
                 const auto inflater = vantile::MakeInflater(backend);
                 Collector sink;
                 std::string calls;
-                for (const auto& part : {Bytes(stream.begin(), stream.begin() + size), Bytes(stream.begin() + size, stream.end())})
-                    calls += vantile::InflateStatusText(inflater->Inflate(part, kNoLimit, sink)) + " ";
+                for (const auto& part : {Bytes(stream.begin(), stream.begin() + size), Bytes(stream.begin() + size, stream.end())}) {
+                    const vantile::InflateStep step = inflater->Inflate(part, kNoLimit, sink);
+                    calls += Logged(step, sink.bytes_.size());
+                }
                 return Outcome{calls, sink.bytes_};
             };
             ASSERT_TRUE(Same(halves(InflateBackend::kIsal), halves(InflateBackend::kZlib))) << "level " << level << ", cut " << size;
@@ -221,7 +243,8 @@ TEST(Inflater, DamagedBytesAgree) {
         Bytes broken = stream;
         broken[random() % broken.size()] ^= static_cast<std::uint8_t>(1 + random() % 255);
         for (const std::uint64_t room : {kNoLimit, std::uint64_t(Data().size() / 2)})
-            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, 65536, room), Inflated(InflateBackend::kZlib, broken, 65536, room)))
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, 65536, room, true),
+                             Inflated(InflateBackend::kZlib, broken, 65536, room, true)))
                 << "trial " << trial;
     }
 }
@@ -235,9 +258,9 @@ TEST(Inflater, EveryHeaderAgrees) {
         stream[1] = static_cast<std::uint8_t>(header);
         const Outcome zlib = Inflated(InflateBackend::kZlib, stream, 65536);
         if (header % 31 != 0 || (header >> 8 & 15) != 8 || (header >> 12) > 7) {
-            ASSERT_EQ(zlib.calls, "data error (-3)@0 ") << header;
+            ASSERT_EQ(zlib.calls.substr(0, 17), "data error (-3)@0") << header;
         } else if (header & 0x20) {
-            ASSERT_EQ(zlib.calls, "need dictionary (2)@0 ") << header;
+            ASSERT_EQ(zlib.calls.substr(0, 21), "need dictionary (2)@0") << header;
         }
         if (HasIsal()) {
             ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, 65536), zlib)) << header;
@@ -287,8 +310,12 @@ TEST(Inflater, EveryRoomAgrees) {
     Bytes broken = stream;
     broken[broken.size() - 1] ^= 1;
     for (std::uint64_t room = 0; room <= data.size() + 1; room += (room < 33000 ? 97 : 1)) {
-        ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, 65536, room), Inflated(InflateBackend::kZlib, stream, 65536, room))) << room;
-        ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, 65536, room), Inflated(InflateBackend::kZlib, broken, 65536, room))) << room;
+        for (const std::size_t piece : {std::size_t(1000), std::size_t(65536)}) {
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, piece, room, true),
+                             Inflated(InflateBackend::kZlib, stream, piece, room, true))) << room;
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, piece, room, true),
+                             Inflated(InflateBackend::kZlib, broken, piece, room, true))) << room;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // with or without its chunk's CRC made right again. Each load must end in a picture
 // or one of the decoder's messages; where the chunk rules fix which, that one.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -76,6 +77,47 @@ const ChunkSpan* ChunkAt(const std::vector<ChunkSpan>& chunks, std::size_t at) {
     return nullptr;
 }
 
+// The data of the IDAT run from its first chunk up to and including `last`.
+Bytes RunData(const Bytes& file, const std::vector<ChunkSpan>& chunks, const ChunkSpan& last) {
+    Bytes data;
+    for (const ChunkSpan& c : chunks) {
+        if (c.type != "IDAT" || c.skipped) continue;
+        data.insert(data.end(), file.begin() + c.data, file.begin() + c.end - 4);
+        if (c.start == last.start) break;
+    }
+    return data;
+}
+
+// How a file whose damage lies in the data of IDAT `c` must fail, judged by zlib
+// alone: given the run's data up to the end of `c` and room for the rows only, a
+// fault inflate meets there decides; else `c`'s CRC, which the damage broke.
+std::string ExpectedForIdatData(const Bytes& damaged, const std::vector<ChunkSpan>& chunks, const ChunkSpan& c,
+                                std::size_t rows_size) {
+    Bytes data = RunData(damaged, chunks, c);
+    Bytes out(rows_size);
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = data.data();
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&z, Z_NO_FLUSH);
+    const bool bytes_after_end = status == Z_STREAM_END && z.avail_out > 0 && z.avail_in > 0;
+    inflateEnd(&z);
+    if (status == Z_DATA_ERROR) return kDecompress + "data error (-3)";
+    if (status == Z_NEED_DICT) return kDecompress + "need dictionary (2)";
+    return bytes_after_end ? kMissingParts : kCrc;
+}
+
+// The size of the rows that a valid file's IDAT run inflates to.
+std::size_t RowsSize(const Bytes& file, const std::vector<ChunkSpan>& chunks) {
+    Bytes data = RunData(file, chunks, chunks.back());
+    Bytes out(1 << 20);
+    uLongf size = static_cast<uLongf>(out.size());
+    EXPECT_EQ(uncompress(out.data(), &size, data.data(), static_cast<uLong>(data.size())), Z_OK);
+    return size;
+}
+
 bool IsLoadFailure(const std::string& outcome) {
     const auto& texts = LoadFailureTexts();
     return std::find(texts.begin(), texts.end(), outcome) != texts.end();
@@ -110,13 +152,14 @@ TEST_P(Sweeps, EveryPrefixEndsAsTheChunkRulesSay) {
 }
 
 // Each byte in turn XOR 0xFF and each of its bits flipped. As stored, a damaged
-// data or CRC byte of a chunk that is read fails that chunk's CRC, IDAT data too:
-// the chunk is tested before what inflating found in it counts. A damaged byte in a
-// chunk passed over, or after IEND, changes nothing.
+// data or CRC byte of a chunk that is read fails that chunk's CRC, unless it lies
+// in IDAT data and inflate meets a fault before the CRC is reached. A damaged byte
+// in a chunk passed over, or after IEND, changes nothing.
 TEST_P(Sweeps, EveryDamagedByteFailsAsItsChunkSays) {
     const Bytes file = GetParam().make();
     const vantile::Picture whole = vantile::LoadSourcePictureFromMemory(file);
     const auto chunks = ChunksOf(file);
+    const std::size_t rows_size = RowsSize(file, chunks);
     for (std::size_t at = 0; at < file.size(); ++at) {
         for (const int mask : {0xFF, 1, 2, 4, 8, 16, 32, 64, 128}) {
             Bytes damaged = file;
@@ -128,6 +171,8 @@ TEST_P(Sweeps, EveryDamagedByteFailsAsItsChunkSays) {
                 EXPECT_EQ(outcome, kInvalidHeader) << where;
             } else if (!c || (c->skipped && at >= c->data)) {
                 EXPECT_EQ(vantile::LoadSourcePictureFromMemory(damaged), whole) << where;
+            } else if (c->type == "IDAT" && at >= c->data && at < c->end - 4) {
+                EXPECT_EQ(outcome, ExpectedForIdatData(damaged, chunks, *c, rows_size)) << where;
             } else if (at >= c->data) {
                 EXPECT_EQ(outcome, kCrc) << where;
             } else {

@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -60,8 +59,6 @@ inline ModalScript::Step Choose(const QString& name) {
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, name);
         QCOMPARE(edit->text(), name);
-        // Dismiss a completion list, as a user would before pressing Enter.
-        if (QCompleter* completer = edit->completer()) completer->popup()->hide();
         QTest::keyClick(edit, Qt::Key_Return);
     };
 }

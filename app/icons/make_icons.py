@@ -6,6 +6,8 @@ png_image1.png  16x16 RGBA: an open door (grey frame, brown door swung open, yel
 main_icon.ico   32x32, 4 bits per pixel in the standard 16 colours, with a transparency mask:
                 a teal disc behind a striped upright column, crossed by a yellow lightning bolt
 main_icon.png   the same 32x32 picture as RGBA, for the desktop's icon theme
+main_icon_N.png the same design drawn afresh at N = 16, 48 and 256 px (RGBA, soft edges),
+                for the icon theme's other sizes
 
 Standard library only, so the icons can be redrawn on any machine with Python 3.
 """
@@ -121,6 +123,36 @@ def main_icon_index(px, py):
     return None
 
 
+def distance_to_polygon(x, y, poly):
+    best = float("inf")
+    for (x1, y1), (x2, y2) in zip(poly, poly[1:]):
+        dx, dy = x2 - x1, y2 - y1
+        t = min(max(((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy), 0.0), 1.0)
+        best = min(best, ((x - x1 - t * dx) ** 2 + (y - y1 - t * dy) ** 2) ** 0.5)
+    return best
+
+
+def main_icon_shade(x, y, unit):
+    """The main icon's shapes at a point of its 32-unit square, for drawing it at other sizes.
+
+    unit is the size of one output pixel in those units: below 1, lines keep their width of
+    one unit; above it (the 16 px icon) they widen to stay at least a pixel, and the stripes
+    with them, so that the small icon stays crisp.
+    """
+    line = max(1.0, unit)
+    if inside_polygon(x, y, BOLT):
+        return VGA[YELLOW]
+    if distance_to_polygon(x, y, BOLT) <= max(1.0, 0.8 * unit):
+        return VGA[BLACK]                          # the bolt's outline
+    if 12 <= x < 20 and 2 <= y < 30:
+        if x < 12 + line or x >= 20 - line:
+            return VGA[NAVY]
+        return VGA[WHITE] if int(y // (3 * line)) % 2 == 0 else VGA[AQUA]
+    if (x - 16) ** 2 + (y - 16) ** 2 <= 14.5 ** 2:
+        return VGA[TEAL]
+    return None
+
+
 def ico_bytes(indexes):
     """One 32x32 4-bit icon with its AND mask; rows stored bottom-up as in every bitmap."""
     size = 32
@@ -153,6 +185,11 @@ def main():
     rgba = [[(0, 0, 0, 0) if i is None else VGA[i] + (255,) for i in row] for row in indexes]
     with open("main_icon.png", "wb") as f:
         f.write(png_bytes(32, 32, rgba))
+    for size in (16, 48, 256):
+        scale = 32 / size
+        rows = render_soft(size, lambda x, y: main_icon_shade(x * scale, y * scale, scale))
+        with open(f"main_icon_{size}.png", "wb") as f:
+            f.write(png_bytes(size, size, rows))
 
 
 if __name__ == "__main__":

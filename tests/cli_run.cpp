@@ -1,0 +1,79 @@
+#include "cli_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace clitest {
+
+std::string TempPath(const std::string& name) {
+    return testing::TempDir() + "vantile_cli_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string WriteFile(const std::string& name, const pngtest::Bytes& bytes) {
+    const std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+std::string WriteText(const std::string& name, const std::string& text) {
+    return WriteFile(name, pngtest::Bytes(text.begin(), text.end()));
+}
+
+std::string Lines() { return Quoted(VANTILE_LINES); }
+
+Outcome RunScript(const std::string& script, const std::string& input) {
+    const std::string out = TempPath("stdout"), err = TempPath("stderr");
+    const std::string command = "{ " + script + "\n} <" + Quoted(input) + " >" + Quoted(out) + " 2>" + Quoted(err);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+Outcome RunCommand(const std::string& args, const std::string& input) {
+    return RunScript(Lines() + " " + args, input);
+}
+
+Outcome Spawn(const std::vector<std::string>& args, int in_fd, int out_fd, bool ignore_sigpipe) {
+    const std::string err = TempPath("stderr");
+    std::vector<char*> argv{const_cast<char*>(VANTILE_LINES)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err_fd, 2);
+        in_fd < 0 ? ::close(0) : ::dup2(in_fd, 0);
+        out_fd < 0 ? ::close(1) : ::dup2(out_fd, 1);
+        std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", Slurp(err)};
+    if (WIFSIGNALED(raw)) outcome.signal = WTERMSIG(raw);
+    return outcome;
+}
+
+std::string TwoRowFile() {
+    return WriteFile("two_rows.png", pngtest::MakePng(pngtest::RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
+                         return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
+                     })));
+}
+
+}  // namespace clitest

@@ -1,0 +1,178 @@
+// vantile-lines on the streams a script gives it: full disks, closed and broken
+// outputs, endless inputs, named pipes, and --output's all-or-nothing file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "cli_run.h"
+#include "failures.h"
+
+using namespace clitest;
+
+namespace {
+
+const std::string kCodes = "-1229782942255939584\n-1\n";
+
+TEST(CliOutput, UnwritableOutputExitsOneWithTheReason) {
+    const std::string file = Quoted(TwoRowFile());
+    struct Case {
+        std::string script, reason;
+    };
+    const std::vector<Case> cases = {
+        {Lines() + " " + file + " >/dev/full", "No space left on device"},
+        {Lines() + " --colours " + file + " >/dev/full", "No space left on device"},
+        {Lines() + " --format c " + file + " >/dev/full", "No space left on device"},
+        {Lines() + " --format json " + file + " " + file + " >/dev/full", "No space left on device"},
+        {Lines() + " --help >/dev/full", "No space left on device"},
+        {Lines() + " --version >/dev/full", "No space left on device"},
+        {Lines() + " " + file + " >&-", "Bad file descriptor"},
+        // With standard output closed the input is opened as the lowest free
+        // descriptor; the codes must still not go into it.
+        {Lines() + " - <" + file + " >&-", "Bad file descriptor"},
+        {Lines() + " --help >&-", "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunScript(c.script);
+        EXPECT_EQ(run.status, 1) << c.script;
+        EXPECT_EQ(run.err, "vantile-lines: cannot write output: " + c.reason + "\n") << c.script;
+    }
+}
+
+// A reader that has gone: with SIGPIPE ignored the write fails and is told; at
+// its default the signal ends the command, as it ends other tools.
+TEST(CliOutput, BrokenPipe) {
+    const std::string file = TwoRowFile();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const Outcome ignored = Spawn({file}, 0, ends[1], true);
+    EXPECT_EQ(ignored.status, 1);
+    EXPECT_EQ(ignored.err, "vantile-lines: cannot write output: Broken pipe\n");
+    const Outcome by_default = Spawn({file}, 0, ends[1], false);
+    EXPECT_EQ(by_default.signal, SIGPIPE);
+    ::close(ends[1]);
+}
+
+// A PNG followed by endless bytes is done at IEND; endless bytes that are no PNG
+// fail at the signature. Reading standard input whole would never end.
+TEST(CliInput, StandardInputIsReadUpToIendOnly) {
+    const std::string file = Quoted(TwoRowFile());
+    const Outcome png = RunScript("cat " + file + " /dev/zero | timeout 120 " + Lines() + " -");
+    EXPECT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.out, kCodes);
+    const Outcome zeros = RunScript("head -c 1G /dev/zero | timeout 120 " + Lines() + " -");
+    EXPECT_EQ(zeros.status, 1);
+    EXPECT_EQ(zeros.err, vantile::MessageForDisplay(vantile::EPNGInvalidFileHeader().Message()) + "\n");
+    // A pipe and a redirected file give the same.
+    const Outcome piped = RunScript("cat " + file + " | " + Lines() + " -");
+    EXPECT_EQ(piped.out, kCodes);
+    EXPECT_EQ(piped.status, 0);
+}
+
+// The command waits for a named pipe's writer, as any reader does, so it may be
+// started first. (The window's load refuses a pipe without a writer instead.)
+TEST(CliInput, NamedPipeWaitsForItsWriter) {
+    const std::string fifo = TempPath("pipe");
+    const std::string out = TempPath("fifo_out");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string png = Slurp(TwoRowFile());
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::freopen(out.c_str(), "w", stdout);
+        ::execl(VANTILE_LINES, VANTILE_LINES, fifo.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Give the command time to start; a reader that did not wait has ended by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Opened without blocking, which succeeds only once a reader is there: the
+    // command may still be starting (slowly, under a sanitizer).
+    int raw = 0;
+    int writer = -1;
+    for (int tries = 0; writer < 0 && tries < 1000; ++tries) {
+        ASSERT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "ended before a writer came: " << Slurp(out);
+        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ::fcntl(writer, F_SETFL, 0);
+    EXPECT_EQ(::write(writer, png.data(), png.size()), static_cast<ssize_t>(png.size()));
+    ::close(writer);
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    EXPECT_EQ(Slurp(out), kCodes);
+    std::remove(fifo.c_str());
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --output replaces the file whole, with the mode of a new file, or leaves it as
+// it was; no temporary file stays behind either way.
+TEST(CliOutput, OutputFileAppearsWholeOrNotAtAll) {
+    const std::string folder = TempPath("out_dir");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const std::string target = folder + "/lines.h";
+    const std::string good = Quoted(TwoRowFile());
+    const std::string broken = Quoted(WriteText("broken.png", "not a png"));
+
+    const Outcome first = RunScript("umask 022; " + Lines() + " --output " + Quoted(target) + " " + good);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "");
+    EXPECT_EQ(Slurp(target), kCodes);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const std::vector<Case> failures = {
+        {"--format c " + good + " " + broken, 1},      // the second file fails after the first was written
+        {"--remap 123456=1 " + good, 2},                // a usage error found after the load
+        {"--format hex " + broken, 1},
+    };
+    for (const Case& c : failures) {
+        const Outcome run = RunCommand("--output=" + Quoted(target) + " " + c.args);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(Slurp(target), kCodes) << c.args;
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"lines.h"}) << c.args;
+    }
+
+    const Outcome replaced = RunCommand("--format hex --output " + Quoted(target) + " " + good);
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(Slurp(target), "EEEEEEEE00000000\nFFFFFFFFFFFFFFFF\n");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"lines.h"});
+
+    // Places that cannot be written name the output file and the reason.
+    const Outcome no_folder = RunCommand("--output " + Quoted(folder + "/none/lines.h") + " " + good);
+    EXPECT_EQ(no_folder.status, 1);
+    EXPECT_EQ(no_folder.err, "vantile-lines: cannot write output: " + folder + "/none/lines.h: No such file or directory\n");
+    std::filesystem::create_directory(folder + "/sub");
+    const Outcome onto_folder = RunCommand("--output " + Quoted(folder + "/sub") + " " + good);
+    EXPECT_EQ(onto_folder.status, 1);
+    EXPECT_EQ(onto_folder.err, "vantile-lines: cannot write output: " + folder + "/sub: Is a directory\n");
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"lines.h", "sub"}));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
