@@ -9,10 +9,13 @@
 //   block, from the block's input kept here and the 32 KiB of output before it: on any
 //   ISA-L error (zlib then finds the fault, or finds that it cannot reach it yet), when
 //   the room is filled (zlib goes on past it by its own rules) and when a block's input
-//   outgrows what is kept. From then on zlib decodes the rest of the stream.
+//   outgrows what is kept. zlib then decodes on to the end of a block, and ISA-L
+//   takes the block after it.
 // - zlib decodes the first 32 KiB of output, where a distance can reach before the
 //   start (ISA-L's test of that is not zlib's); zlib keeps a 32 KiB window whatever
 //   the header's window size, so past that point every distance is in reach for both.
+// - At the end of each input ISA-L may hold back up to two literals that zlib would
+//   hand out; a copy of zlib's header state decodes them (CatchUp).
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
