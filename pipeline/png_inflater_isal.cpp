@@ -31,6 +31,8 @@ namespace {
 
 constexpr std::size_t kHistory = 32 * 1024;
 constexpr std::size_t kOutputBlock = 64 * 1024;
+// zlib's output goes out in smaller pieces: it is the rarer path, and memory is short.
+constexpr std::size_t kZlibBlock = 16 * 1024;
 // One block's input is kept until the block ends. zlib's encoders write blocks of
 // at most 16 Ki symbols, well below this; larger blocks go to zlib.
 constexpr std::size_t kKeptInput = 128 * 1024;
@@ -360,7 +362,7 @@ InflateStatus IsalInflater::TakeOver(std::span<const std::uint8_t> rest) {
         const int status = inflateInit2(&zlib_, -MAX_WBITS);
         if (status != Z_OK) return Finish(FromZlibStatus(status));
         zlib_ready_ = true;
-        zlib_block_.resize(kOutputBlock);
+        zlib_block_.resize(kZlibBlock);
     }
     if (stage_ == Stage::kBlockHeader) {
         // ISA-L has not begun this block.
