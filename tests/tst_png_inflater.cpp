@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "failures.h"
 #include "png_chunks.h"
+#include "png_decoder.h"
 #include "png_inflater.h"
+#include "png_source.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -161,6 +165,8 @@ struct Encoding {
     const char* name;
     int level, strategy, window_bits;
 };
+
+void PrintTo(const Encoding& encoding, std::ostream* out) { *out << encoding.name; }
 
 class ValidStreams : public testing::TestWithParam<Encoding> {};
 
@@ -315,6 +321,41 @@ TEST(Inflater, EveryRoomAgrees) {
                              Inflated(InflateBackend::kZlib, stream, piece, room, true))) << room;
             ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, piece, room, true),
                              Inflated(InflateBackend::kZlib, broken, piece, room, true))) << room;
+        }
+    }
+}
+
+// The decoder with each inflater on files past ISA-L's first 32 KiB: cut anywhere,
+// damaged anywhere with the CRCs made right, their IDATs of all sizes. The message or
+// every pixel must be the same.
+std::string DecodedWith(InflateBackend backend, const Bytes& file) {
+    vantile::MemorySource source(file);
+    try {
+        const vantile::Picture picture = vantile::DecodePng(source, backend);
+        return std::string(reinterpret_cast<const char*>(picture.ScanLine(0)),
+                           std::size_t(picture.Width()) * picture.Height() * 3);
+    } catch (const vantile::Exception& failure) {
+        return failure.Message();
+    }
+}
+
+TEST(Inflater, TheDecoderGivesTheSameWithEither) {
+    if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
+    const pngtest::Image image = pngtest::RgbImage(
+        300, 160, [](std::uint32_t x, std::uint32_t y) { return (x / 3 + y) * 0x010203u ^ (x * y % 7) * 0x030000u; });
+    for (const bool interlaced : {false, true}) {
+        const Bytes file = pngtest::MakePng(image, {.interlaced = interlaced, .idat_sizes = {20000, 0, 5000, 17, 9000}});
+        ASSERT_EQ(DecodedWith(InflateBackend::kIsal, file), DecodedWith(InflateBackend::kZlib, file));
+        for (std::size_t size = 0; size < file.size(); size += 61) {
+            const Bytes prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+            ASSERT_EQ(DecodedWith(InflateBackend::kIsal, prefix), DecodedWith(InflateBackend::kZlib, prefix)) << size;
+        }
+        std::mt19937 random(11);
+        for (int trial = 0; trial < 1500; ++trial) {
+            Bytes broken = file;
+            broken[33 + random() % (broken.size() - 33)] ^= static_cast<std::uint8_t>(1 + random() % 255);
+            broken = pngtest::WithRightCrcs(broken);
+            ASSERT_EQ(DecodedWith(InflateBackend::kIsal, broken), DecodedWith(InflateBackend::kZlib, broken)) << trial;
         }
     }
 }
