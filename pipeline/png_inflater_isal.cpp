@@ -114,9 +114,15 @@ private:
     std::size_t out_at_ = 0;
     std::uint64_t total_out_ = 0;
     std::uint32_t adler_ = 1;
-    // The history as it was when the current block began, for a takeover by zlib.
+    // The history as it was when the current block began, for a takeover by zlib: in
+    // the window before `block_at_` until the window moves, then copied here.
     std::vector<std::uint8_t> block_history_ = std::vector<std::uint8_t>(kHistory);
     std::size_t block_history_size_ = 0;
+    std::size_t block_at_ = 0;
+    bool block_history_copied_ = false;
+    const std::uint8_t* BlockHistory() const {
+        return block_history_copied_ ? block_history_.data() : window_.data() + block_at_ - block_history_size_;
+    }
     std::uint64_t block_out_ = 0;  // output of the current block handed out
 
     // zlib as it takes over a block and the rest of the stream (raw deflate).
@@ -259,12 +265,14 @@ bool IsalInflater::ReadBlockHeader(InflateStatus& status) {
 
 void IsalInflater::StartBody() {
     block_history_size_ = static_cast<std::size_t>(std::min<std::uint64_t>(total_out_, kHistory));
-    std::memcpy(block_history_.data(), window_.data() + out_at_ - block_history_size_, block_history_size_);
+    block_at_ = out_at_;
+    block_history_copied_ = false;
     block_out_ = 0;
     isal_inflate_init(isal_.get());
     isal_->crc_flag = ISAL_DEFLATE;
     if (block_history_size_ > 0)
-        isal_inflate_set_dict(isal_.get(), block_history_.data(), static_cast<std::uint32_t>(block_history_size_));
+        isal_inflate_set_dict(isal_.get(), window_.data() + out_at_ - block_history_size_,
+                              static_cast<std::uint32_t>(block_history_size_));
     // The block begins at bit `bit_` of its first byte; its BFINAL bit is set so that
     // ISA-L stops at the block's end.
     isal_->read_in = (kept_[0] >> bit_) | 1u;
@@ -283,6 +291,10 @@ bool IsalInflater::DecodeBody(InflateStatus& status) {
             return false;
         }
         if (out_at_ + kOutputBlock > window_.size()) {
+            if (!block_history_copied_) {
+                std::memcpy(block_history_.data(), BlockHistory(), block_history_size_);
+                block_history_copied_ = true;
+            }
             const std::size_t keep = std::min<std::size_t>(out_at_, kHistory);
             std::memmove(window_.data(), window_.data() + out_at_ - keep, keep);
             out_at_ = keep;
@@ -367,13 +379,14 @@ InflateStatus IsalInflater::TakeOver(std::span<const std::uint8_t> rest) {
     if (stage_ == Stage::kBlockHeader) {
         // ISA-L has not begun this block.
         block_history_size_ = static_cast<std::size_t>(std::min<std::uint64_t>(total_out_, kHistory));
-        std::memcpy(block_history_.data(), window_.data() + out_at_ - block_history_size_, block_history_size_);
+        block_at_ = out_at_;
+        block_history_copied_ = false;
         block_out_ = 0;
         header_started_ = false;
     }
     inflateReset(&zlib_);
     if (block_history_size_ > 0)
-        inflateSetDictionary(&zlib_, block_history_.data(), static_cast<uInt>(block_history_size_));
+        inflateSetDictionary(&zlib_, BlockHistory(), static_cast<uInt>(block_history_size_));
     std::size_t from = 0;
     if (bit_ != 0 && kept_size_ > 0) {
         inflatePrime(&zlib_, 8 - bit_, kept_[0] >> bit_);
