@@ -23,6 +23,11 @@ void ColourListModel::RemapEntry(int position, int index) {
     emit dataChanged(row, row, {Qt::DisplayRole});
 }
 
+QModelIndex ColourListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || row >= map_.Count() || column != 0 || parent.isValid()) return {};
+    return createIndex(row, column);
+}
+
 int ColourListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : map_.Count(); }
 
 QVariant ColourListModel::data(const QModelIndex& index, int role) const {

@@ -22,6 +22,8 @@ public:
     // RemapEntry on the map; only that row's text changes.
     void RemapEntry(int position, int index);
 
+    // The list lays out every row through index(); made here with no virtual calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -138,9 +138,8 @@ void TForm1::Button1Click(QObject*) {
     if (!OpenPictureDialog->Execute()) return;
     // Cleared before the file is touched, so a failed load leaves no selection.
     ColourList->SetItemIndex(-1);
-    const vantile::Picture source = vantile::LoadSourcePicture(OpenPictureDialog->FileName().toStdString());
-    Image1->SetPicture(source);
-    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
+    Image1->SetPicture(vantile::LoadSourcePicture(OpenPictureDialog->FileName().toStdString()));
+    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
     Button2Click(nullptr);
 }
 

@@ -24,6 +24,10 @@ signals:
     void UserSelectionChanged();
 
 protected:
+    // Rows are all one size, so a changed text moves no row: only that row is drawn
+    // again, where QListView would lay out every row anew (a million for a large picture).
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     // The user moves the selection but never clears it: a press below the last entry
     // and Ctrl with a click or Space on the selected one leave it as it is.

@@ -11,6 +11,7 @@
 #include "event_bindings.h"
 #include "failure_display.h"
 #include "form_main.h"
+#include "no_settings.h"
 #include "version.h"
 #include "window_frame.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     if (options.version) return PrintAndExit(vantile::StartVersionText());
 
     QApplication application(argc, argv);
+    vantile::KeepNoSettings();
     // The title labels failure boxes. applicationDisplayName stays unset: on X11 Qt
     // would append it to the window caption.
     QCoreApplication::setApplicationName(vantile::ApplicationTitle(QCoreApplication::applicationFilePath()));
@@ -47,9 +49,10 @@ int main(int argc, char* argv[]) {
         vantile::ShowFailure(nullptr, fault.what());
         return 1;
     }
+    // The size hints first: the frame that centring asks for depends on them.
+    vantile::ForbidDragResize(form.get());
     vantile::PlaceAtDesktopCentre(form.get());
     form->show();
-    vantile::ForbidDragResize(form.get());
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }

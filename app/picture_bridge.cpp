@@ -16,8 +16,19 @@ TColor ToTColor(const QColor& colour) {
 }
 
 QImage ToQImage(const Picture& picture) {
-    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return image;
+    QImage image;
+    ToQImage(picture, image);
+    return image;
+}
+
+void ToQImage(const Picture& picture, QImage& image) {
+    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+    // A new image of a few MiB costs a page fault every 4 KiB; a re-map redraws one
+    // of the same size.
+    if (image.width() != picture.Width() || image.height() != picture.Height() || image.format() != kFormat ||
+        !image.isDetached())
+        image = QImage(picture.Width(), picture.Height(), kFormat);
+    if (image.isNull()) return;
     const TColor clear = picture.TransparentColor & 0xFFFFFF;
     for (int row = 0; row < picture.Height(); ++row) {
         const PixelTriple* in = picture.ScanLine(row);
@@ -27,7 +38,6 @@ QImage ToQImage(const Picture& picture) {
             out[column] = picture.Transparent && ColourOf(p) == clear ? 0u : qRgb(p.red, p.green, p.blue);
         }
     }
-    return image;
 }
 
 Picture FromQImage(const QImage& image) {

@@ -13,9 +13,11 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void PictureView::SetPicture(const Picture& picture) {
-    picture_ = picture;
-    image_ = ToQImage(picture_);
+void PictureView::SetPicture(const Picture& picture) { SetPicture(Picture(picture)); }
+
+void PictureView::SetPicture(Picture&& picture) {
+    picture_ = std::move(picture);
+    ToQImage(picture_, image_);
     update();
 }
 

@@ -15,6 +15,8 @@ public:
 
     // Shows a copy of `picture`; an empty (0 x 0) picture shows nothing.
     void SetPicture(const Picture& picture);
+    // Shows `picture`, taken over without a copy.
+    void SetPicture(Picture&& picture);
     // The picture shown, 0 x 0 when there is none.
     const Picture& GetPicture() const { return picture_; }
     // True while a picture of at least one pixel is shown.

@@ -12,11 +12,15 @@ namespace vantile {
 // ((DW - W) div 2, (DH - H) div 2) from the desktop's corner, a negative offset taken as 0.
 QPoint DesktopCentre(const QSize& outer, const QRect& desktop);
 
-// Moves `window` to the centre of the desktop that covers all its screens.
+// Moves `window` to the centre of the desktop that covers all its screens, its outer
+// size counting the window manager's frame. Before the first show that frame is asked
+// of an X11 window manager that offers _NET_REQUEST_FRAME_EXTENTS; where none is told,
+// the window is centred again at its first paint, framed by then.
 void PlaceAtDesktopCentre(QWidget* window);
 
-// Asks an X11 window manager for a frame that can be moved, minimised, maximised
-// and closed but not dragged to another size; does nothing on other platforms.
+// Keeps `window` at its present size against dragging the frame, while the window
+// manager can still maximise and restore it; any other size it is given outside the
+// maximised state is put back. Call before the window is first shown.
 void ForbidDragResize(QWidget* window);
 
 }  // namespace vantile

@@ -8,14 +8,19 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "failures.h"
 #include "heap_counter.h"
 #include "hostile_files.h"
 #include "load_picture.h"
+#include "png_bytes.h"
 
 namespace {
+
+// The most heap `decode` holds at once, every library's, in MiB.
+double PeakMiB(const std::function<void()>& decode) { return double(pngtest::PeakHeapDuring(decode)) / (1 << 20); }
 
 using pngtest::Bytes;
 
@@ -38,7 +43,7 @@ void Load(const Bytes& file) {
 }
 
 void Report(benchmark::State& state, const Bytes& file, double rows, double inflated_bytes) {
-    const double heap = benchheap::PeakMiB([&] { Load(file); });
+    const double heap = PeakMiB([&] { Load(file); });
     ResetRssPeak();
     const long rss_before = StatusKiB("VmRSS");
     Load(file);
@@ -72,7 +77,7 @@ void BM_HostileFile(benchmark::State& state) {
     const Bytes file = hostile.make();
     for (auto _ : state) Load(file);
     // Every one starts with a whole IHDR: the height is at bytes 20 to 23.
-    const double rows = double(std::uint32_t(file[20]) << 24 | file[21] << 16 | file[22] << 8 | file[23]);
+    const double rows = double(vantile::ReadBe32(&file[20]));
     Report(state, file, rows, 0);
 }
 BENCHMARK(BM_HostileFile)->DenseRange(0, int(pngtest::HostileFiles().size()) - 1)->Unit(benchmark::kMicrosecond);
@@ -114,8 +119,7 @@ BENCHMARK(BM_FillerAfterLastRow)->Unit(benchmark::kMicrosecond);
 constexpr std::size_t kFillerData = 8 + 25 + 8;  // signature, IHDR, the IDAT's length and type
 
 std::size_t FillerLength(const Bytes& file) {
-    const std::uint8_t* p = file.data() + kFillerData - 8;
-    return std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
+    return vantile::ReadBe32(file.data() + kFillerData - 8);
 }
 
 void BM_FillerChunkCrcZlibOnly(benchmark::State& state) {

@@ -1,19 +1,18 @@
 // The whole load (PNG bytes -> 16-column picture) against its floor, zlib inflate of
 // the same IDAT stream plus the chunk CRCs (and ISA-L's, where it is built in), and
 // against libpng's and libspng's row-by-row decoding that keeps 16 columns. The
-// pictures are generated here.
+// pictures are made by the tests' PNG writer, each row with the filter that common
+// encoders pick.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
-#include <random>
-#include <stdexcept>
 #include <vector>
 
 #if VANTILE_HAVE_ISAL
@@ -23,51 +22,15 @@
 
 #include "heap_counter.h"
 #include "load_picture.h"
+#include "png_bytes.h"
+#include "png_writer.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+// The most heap `decode` holds at once, every library's, in MiB.
+double PeakMiB(const std::function<void()>& decode) { return double(pngtest::PeakHeapDuring(decode)) / (1 << 20); }
 
-void Put32(Bytes& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
-}
-
-void PutChunk(Bytes& out, const char* type, const std::uint8_t* data, std::size_t size) {
-    Put32(out, static_cast<std::uint32_t>(size));
-    const std::size_t at = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    Put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(size + 4))));
-}
-
-std::uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-// Appends the row filtered the way common encoders choose: the filter with the
-// least sum of absolute values.
-void AppendFiltered(Bytes& out, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, int step) {
-    Bytes best, trial(n);
-    long best_sum = -1;
-    for (int type = 0; type <= 4; ++type) {
-        long sum = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const int a = i >= std::size_t(step) ? row[i - step] : 0;
-            const int b = prev ? prev[i] : 0;
-            const int c = i >= std::size_t(step) && prev ? prev[i - step] : 0;
-            const int predicted = type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : type == 4 ? Paeth(a, b, c) : 0;
-            trial[i] = std::uint8_t(row[i] - predicted);
-            sum += std::abs(int(std::int8_t(trial[i])));
-        }
-        if (best_sum < 0 || sum < best_sum) {
-            best_sum = sum;
-            best.assign(1, std::uint8_t(type));
-            best.insert(best.end(), trial.begin(), trial.end());
-        }
-    }
-    out.insert(out.end(), best.begin(), best.end());
-}
+using pngtest::Bytes;
 
 struct Recipe {
     std::uint32_t width, height;
@@ -79,51 +42,12 @@ struct Recipe {
 
 // A PNG made by the recipe, its data split into IDAT chunks of 64 KiB as encoders do.
 Bytes Encode(const Recipe& recipe) {
-    const int channels = recipe.colour_type == 2 ? 3 : 4;
-    const int bytes_per_sample = recipe.depth / 8;
-    const int step = channels * bytes_per_sample;
-    struct Pass { std::uint32_t x0, y0, dx, dy; };
-    const std::vector<Pass> passes = recipe.interlaced
-        ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-        : std::vector<Pass>{{0, 0, 1, 1}};
-    Bytes raw;
-    for (const Pass& p : passes) {
-        if (recipe.width <= p.x0) continue;
-        const std::uint32_t w = (recipe.width - p.x0 + p.dx - 1) / p.dx;
-        Bytes row(std::size_t(w) * step), prev;
-        for (std::uint32_t y = p.y0; y < recipe.height; y += p.dy) {
-            for (std::uint32_t j = 0; j < w; ++j)
-                for (int c = 0; c < channels; ++c) {
-                    const std::uint32_t v = recipe.sample(p.x0 + j * p.dx, y, c);
-                    std::uint8_t* at = &row[std::size_t(j) * step + c * bytes_per_sample];
-                    if (bytes_per_sample == 2) {
-                        at[0] = std::uint8_t(v >> 8);
-                        at[1] = std::uint8_t(v);
-                    } else {
-                        at[0] = std::uint8_t(v);
-                    }
-                }
-            AppendFiltered(raw, row.data(), prev.empty() ? nullptr : prev.data(), row.size(), step);
-            prev = row;
-        }
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes stream(size);
-    if (compress2(stream.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
-        throw std::runtime_error("compress2");
-    stream.resize(size);
-
-    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes ihdr;
-    Put32(ihdr, recipe.width);
-    Put32(ihdr, recipe.height);
-    ihdr.insert(ihdr.end(), {std::uint8_t(recipe.depth), std::uint8_t(recipe.colour_type), 0, 0, std::uint8_t(recipe.interlaced)});
-    PutChunk(file, "IHDR", ihdr.data(), ihdr.size());
-    constexpr std::size_t kIdat = 64 * 1024;
-    for (std::size_t at = 0; at < stream.size(); at += kIdat)
-        PutChunk(file, "IDAT", stream.data() + at, std::min(kIdat, stream.size() - at));
-    PutChunk(file, "IEND", nullptr, 0);
-    return file;
+    const pngtest::Image image = pngtest::SampleImage(recipe.width, recipe.height, recipe.depth, recipe.colour_type,
+                                                      recipe.sample);
+    const Bytes stream = pngtest::Zlib(pngtest::Scanlines(image, recipe.interlaced, pngtest::kBestFilter), 6);
+    return pngtest::PngOfStream(
+        pngtest::IhdrData(recipe.width, recipe.height, recipe.depth, recipe.colour_type, recipe.interlaced ? 1 : 0),
+        stream, 64 * 1024);
 }
 
 std::uint32_t Hash(std::uint32_t x) {
@@ -170,8 +94,6 @@ const Bytes& File(int which) {
     return it->second;
 }
 
-std::uint32_t Be32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 void SetCounters(benchmark::State& state, const Bytes& file) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
     state.counters["file_MiB"] = double(file.size()) / (1 << 20);
@@ -182,7 +104,7 @@ void BM_Load(benchmark::State& state) {
     const auto decode = [&] { benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file)); };
     for (auto _ : state) decode();
     SetCounters(state, file);
-    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 // The floor: every chunk's CRC and the IDAT stream inflated into a 64 KiB block.
@@ -194,9 +116,9 @@ void BM_InflateOnly(benchmark::State& state) {
         inflateInit(&z);
         std::uint32_t crc_ok = 1;
         for (std::size_t at = 8; at + 12 <= file.size();) {
-            const std::uint32_t length = Be32(&file[at]);
+            const std::uint32_t length = vantile::ReadBe32(&file[at]);
             const std::uint8_t* type = &file[at + 4];
-            crc_ok &= crc32(0, type, length + 4) == Be32(type + 4 + length);
+            crc_ok &= crc32(0, type, length + 4) == vantile::ReadBe32(type + 4 + length);
             if (std::memcmp(type, "IDAT", 4) == 0) {
                 z.next_in = const_cast<Bytef*>(type + 4);
                 z.avail_in = length;
@@ -214,7 +136,7 @@ void BM_InflateOnly(benchmark::State& state) {
     };
     for (auto _ : state) decode();
     SetCounters(state, file);
-    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 #if VANTILE_HAVE_ISAL
@@ -229,9 +151,9 @@ void BM_IsalInflateOnly(benchmark::State& state) {
         inflater->crc_flag = ISAL_ZLIB;
         std::uint32_t crc_ok = 1;
         for (std::size_t at = 8; at + 12 <= file.size();) {
-            const std::uint32_t length = Be32(&file[at]);
+            const std::uint32_t length = vantile::ReadBe32(&file[at]);
             const std::uint8_t* type = &file[at + 4];
-            crc_ok &= crc32_gzip_refl(0, type, length + 4) == Be32(type + 4 + length);
+            crc_ok &= crc32_gzip_refl(0, type, length + 4) == vantile::ReadBe32(type + 4 + length);
             if (std::memcmp(type, "IDAT", 4) == 0) {
                 inflater->next_in = const_cast<std::uint8_t*>(type + 4);
                 inflater->avail_in = length;
@@ -248,7 +170,7 @@ void BM_IsalInflateOnly(benchmark::State& state) {
     };
     for (auto _ : state) decode();
     SetCounters(state, file);
-    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 #endif
 
@@ -292,7 +214,7 @@ void BM_Libpng(benchmark::State& state) {
     };
     for (auto _ : state) decode();
     SetCounters(state, file);
-    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 // libspng's progressive decoding, in the file's own sample format.
@@ -324,7 +246,7 @@ void BM_Libspng(benchmark::State& state) {
     for (auto _ : state) decode();
     if (failed) state.SkipWithError("libspng failed");
     SetCounters(state, file);
-    state.counters["peak_MiB"] = benchheap::PeakMiB(decode);
+    state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
 void Pictures(benchmark::internal::Benchmark* b) {

@@ -1,6 +1,6 @@
 // A swatch click's refresh chain on the largest picture, against the pane taking its text.
 // Run by hand: build/bench/bench_refresh (picks the offscreen platform when none is set).
-// The chain should stay within 1.5 times BM_PaneTakesTextWhole.
+// The chain should stay within 1.5 times BM_PaneTakesTextWhole, a load within 1.15 times.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -57,6 +57,18 @@ void BM_SwatchClickRefreshChain(benchmark::State& state) {
 }
 BENCHMARK(BM_SwatchClickRefreshChain)->Unit(benchmark::kMillisecond);
 
+// The same click with the whole window painted after it, the list included.
+void BM_SwatchClickWindowPainted(benchmark::State& state) {
+    LoadedWindow w;
+    int k = 0;
+    for (auto _ : state) {
+        w.form.Panel2Click(w.form.Swatch(k));
+        k = (k + 1) % vantile::kPaletteSize;
+        w.form.repaint();
+    }
+}
+BENCHMARK(BM_SwatchClickWindowPainted)->Unit(benchmark::kMillisecond);
+
 // The text the pane already holds: the comparison pass alone.
 void BM_SameTextIntoPaneAlone(benchmark::State& state) {
     LoadedWindow w;
@@ -79,27 +91,36 @@ void BM_PaneTakesTextWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneTakesTextWhole)->Unit(benchmark::kMillisecond);
 
-// A load of that picture from a PNG file after the chooser: decode, collect, the chain.
-void BM_LoadLargestPicture(benchmark::State& state) {
-    LoadedWindow w;
-    QTemporaryDir dir;
+// The picture as a PNG file in `dir`.
+QString SaveDistinctPng(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("distinct.png"));
     QImage image(vantile::kLineColumns, kRows, QImage::Format_RGB32);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < vantile::kLineColumns; ++c) image.setPixel(c, r, 0xFF000000u | std::uint32_t(r * 16 + c));
     image.save(path, "PNG");
-    for (auto _ : state) {
-        // A new picture's codes differ from the pane's: it takes the text whole.
-        state.PauseTiming();
-        w.form.Lines->clear();
-        state.ResumeTiming();
-        w.form.ColourList->SetItemIndex(-1);
-        const vantile::Picture source = vantile::LoadSourcePicture(path.toStdString());
-        w.form.Image1->SetPicture(source);
-        w.form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(source, map); });
-        w.form.Button2Click(nullptr);
-        w.form.repaint();
-    }
+    return path;
+}
+
+// What the Load command does after the chooser, with the pane emptied first (untimed):
+// a new picture's codes differ from the pane's, so it takes the text whole.
+void LoadAfterChooser(benchmark::State& state, TForm1& form, const QString& path) {
+    state.PauseTiming();
+    form.Lines->clear();
+    state.ResumeTiming();
+    form.ColourList->SetItemIndex(-1);
+    form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
+    form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(form.Image1->GetPicture(), map); });
+    form.Button2Click(nullptr);
+    form.repaint();
+}
+
+// A load of that picture from a PNG file after the chooser: decode, collect, the chain,
+// the window painted (the list lays out its rows then).
+void BM_LoadLargestPicture(benchmark::State& state) {
+    LoadedWindow w;
+    QTemporaryDir dir;
+    const QString path = SaveDistinctPng(dir);
+    for (auto _ : state) LoadAfterChooser(state, w.form, path);
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
 

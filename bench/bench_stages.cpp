@@ -71,6 +71,24 @@ void BM_MapEncodeFormat(benchmark::State& state) {
     SetPerPixel(state);
 }
 
+// The command's codes with nothing re-mapped: collect and encode in one pass.
+void BM_EncodeCollected(benchmark::State& state) {
+    const Picture& source = Strip(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeCollectedLines(source));
+    SetPerPixel(state);
+}
+
+// The same codes through the colour list: collect, then map and encode.
+void BM_CollectThenEncodeMapped(benchmark::State& state) {
+    const Picture& source = Strip(static_cast<int>(state.range(0)));
+    ColourMap map;
+    for (auto _ : state) {
+        CollectColours(source, map);
+        benchmark::DoNotOptimize(EncodeMappedLines(source, map));
+    }
+    SetPerPixel(state);
+}
+
 }  // namespace
 
 // Argument 0: 16 colours; 1: every pixel distinct (1,048,560 entries).
@@ -78,3 +96,5 @@ BENCHMARK(BM_Collect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Map)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapEncodeFormat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeCollected)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectThenEncodeMapped)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

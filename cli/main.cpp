@@ -64,19 +64,26 @@ int Run(const cli::Options& options, std::string& current) {
     const std::vector<std::string> names = ArrayNames(options);
     for (std::size_t f = 0; f < options.files.size(); ++f) {
         current = options.files[f];
-        const LoadedPicture loaded = Load(current);
+        LoadedPicture loaded = Load(current);
         ColourMap map;
-        CollectColours(loaded.picture, map);
-        for (const cli::Remap& remap : options.remaps) {
-            const int position = map.PositionOf(remap.colour);
-            if (position >= 0) {
-                map.RemapEntry(position, remap.index);
-            } else if (!remap.from_file) {
-                return UsageFailure("no colour entry " + remap.hex + " in " + (several ? current : "this picture"));
-            }
-        }
         std::vector<LineCode> codes;
-        if (!options.colours) codes = EncodeLines(MapPicture(loaded.picture, map)).value();
+        // With nothing re-mapped and no colour list printed, the codes need no list.
+        if (options.remaps.empty() && !options.colours && options.format != cli::Format::kJson) {
+            codes = EncodeCollectedLines(loaded.picture).value();
+        } else {
+            CollectColours(loaded.picture, map);
+            for (const cli::Remap& remap : options.remaps) {
+                const int position = map.PositionOf(remap.colour);
+                if (position >= 0) {
+                    map.RemapEntry(position, remap.index);
+                } else if (!remap.from_file) {
+                    return UsageFailure("no colour entry " + remap.hex + " in " + (several ? current : "this picture"));
+                }
+            }
+            if (!options.colours) codes = EncodeMappedLines(loaded.picture, map).value();
+        }
+        // Given back before the text is made, which is then the most memory in use.
+        loaded.picture = Picture();
         // Nothing is written before the first file has loaded.
         std::string text = f == 0 ? printer.Opening() : std::string();
         text += printer.FileText({current, names[f], loaded.png_width, loaded.png_height, map, codes});

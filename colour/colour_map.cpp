@@ -1,6 +1,9 @@
 #include "colour_map.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace vantile {
@@ -9,6 +12,8 @@ namespace {
 
 constexpr std::uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
 constexpr int kInitialBits = 6;
+// A 24-bit colour has this many values: no table needs more than twice as many slots.
+constexpr std::size_t kMostColours = std::size_t{1} << 24;
 // A large table misses the cache on nearly every lookup; asking for the slot
 // this many colours ahead lets those misses overlap.
 constexpr std::size_t kPrefetchDistance = 16;
@@ -20,12 +25,37 @@ std::size_t PositionSlot(TColor colour, int bits) {
 
 }  // namespace
 
+ColourMap::ColourMap(const ColourMap& other) { *this = other; }
+
+ColourMap& ColourMap::operator=(const ColourMap& other) {
+    if (this == &other) return *this;
+    Clear();
+    entries_ = other.entries_;
+    present_ = other.present_;
+    return *this;
+}
+
 void ColourMap::Clear() {
-    entries_.clear();
-    std::vector<std::uint32_t>().swap(slots_);
+    std::vector<std::uint32_t>().swap(entries_);
+    present_.Clear();
+    slots_.reset();
+    slot_count_ = 0;
     shift_ = 64;
     std::vector<std::uint32_t>().swap(positions_);
     positions_entries_ = 0;
+}
+
+namespace {
+// The bits of the least power of two, 2^kInitialBits at least, that is twice `colours`.
+int TableBits(std::size_t colours) {
+    int bits = kInitialBits;
+    while ((std::size_t{1} << bits) < 2 * colours) ++bits;
+    return bits;
+}
+}  // namespace
+
+void ColourMap::Reserve(std::size_t colours) {
+    entries_.reserve(std::min(colours, kMostColours));
 }
 
 std::string ColourMap::EntryText(int position) const {
@@ -57,11 +87,11 @@ std::size_t ColourMap::HomeSlot(TColor colour) const {
 }
 
 void ColourMap::Prefetch(TColor colour) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[HomeSlot(colour & kColourMask)]);
+    if (slot_count_ > 0) __builtin_prefetch(&slots_[HomeSlot(colour & kColourMask)]);
 }
 
 std::size_t ColourMap::FindSlot(TColor colour) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slot_count_ - 1;
     std::size_t slot = HomeSlot(colour);
     const std::uint32_t key = kOccupied | colour;
     while (slots_[slot] != 0 && (slots_[slot] & (kOccupied | kColourMask)) != key)
@@ -69,31 +99,41 @@ std::size_t ColourMap::FindSlot(TColor colour) const {
     return slot;
 }
 
-void ColourMap::Grow() {
-    const int bits = slots_.empty() ? kInitialBits : 64 - shift_ + 1;
-    std::vector<std::uint32_t> old;
+void ColourMap::Rehash(int bits) const {
+    const std::size_t count = std::size_t{1} << bits;
+    std::unique_ptr<std::uint32_t[], FreeSlots> old(
+        static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
+    if (!old) throw std::bad_alloc();
     old.swap(slots_);
-    slots_.assign(std::size_t{1} << bits, 0);
+    const std::size_t old_count = slot_count_;
+    slot_count_ = count;
     shift_ = 64 - bits;
-    for (const std::uint32_t s : old)
-        if (s != 0) slots_[FindSlot(s & kColourMask)] = s;
+    for (std::size_t i = 0; i < old_count; ++i)
+        if (old[i] != 0) slots_[FindSlot(old[i] & kColourMask)] = old[i];
+}
+
+void ColourMap::BuildTable() const {
+    if (slot_count_ > 0) return;
+    // Built after the collect, when the entries are known: sized once, for them.
+    Rehash(TableBits(entries_.size()));
+    for (const std::uint32_t packed : entries_) slots_[FindSlot(packed & kColourMask)] = kOccupied | packed;
 }
 
 void ColourMap::AddColour(TColor colour) {
     colour &= kColourMask;
-    // Keep the load factor at or below one half so probe runs stay short.
-    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-    const std::size_t slot = FindSlot(colour);
-    if (slots_[slot] != 0) return;
+    if (!present_.Insert(colour)) return;
     const int index = Count() < kMatchedEntries ? NearestPaletteIndex(colour) : kOverflowIndex;
     const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
     entries_.push_back(packed);
-    slots_[slot] = kOccupied | packed;
+    if (slot_count_ == 0) return;
+    // A table already built is kept in step, at most half full so probe runs stay short.
+    if (entries_.size() * 2 > slot_count_) Rehash(64 - shift_ + 1);
+    slots_[FindSlot(colour)] = kOccupied | packed;
 }
 
 void ColourMap::AddColours(std::span<const TColor> colours) {
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        if (i + kPrefetchDistance < colours.size()) Prefetch(colours[i + kPrefetchDistance]);
+        if (i + kPrefetchDistance < colours.size()) present_.Prefetch(colours[i + kPrefetchDistance]);
         AddColour(colours[i]);
     }
 }
@@ -126,7 +166,8 @@ void ColourMap::ScanLookup::MappedIndexes(std::span<const TColor> colours, std::
 }
 
 int ColourMap::MappedIndex(TColor colour) const {
-    if (slots_.empty()) return -1;
+    if (!present_.Contains(colour)) return -1;
+    BuildTable();
     const std::uint32_t s = slots_[FindSlot(colour & kColourMask)];
     return s == 0 ? -1 : static_cast<int>((s >> 24) & 15);
 }
@@ -146,7 +187,7 @@ void ColourMap::BuildPositions() const {
 
 int ColourMap::PositionOf(TColor colour) const {
     colour &= kColourMask;
-    if (entries_.empty()) return -1;
+    if (!present_.Contains(colour)) return -1;
     if (positions_entries_ != entries_.size()) BuildPositions();
     const std::size_t mask = positions_.size() - 1;
     std::size_t slot = PositionSlot(colour, std::countr_zero(positions_.size()));
@@ -167,7 +208,7 @@ void ColourMap::RemapEntry(int position, int index) {
     const TColor colour = EntryColour(position);
     const std::uint32_t packed = colour | (static_cast<std::uint32_t>(index) << 24);
     entries_[position] = packed;
-    slots_[FindSlot(colour)] = kOccupied | packed;
+    if (slot_count_ > 0) slots_[FindSlot(colour)] = kOccupied | packed;
 }
 
 }  // namespace vantile

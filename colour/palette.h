@@ -49,12 +49,12 @@ inline constexpr std::array<Rgb, kPaletteSize> kPalette{{
     {28, 28, 32},     // 15 near black
 }};
 
-// Channels of palette entry `index` (0..15; other values are clamped into range).
+// Channels of palette entry `index` (0..15; other values wrap, taken modulo 16).
 constexpr Rgb PaletteRgb(int index) {
     return kPalette[static_cast<unsigned>(index) & 15u];
 }
 
-// Palette entry `index` as a TColor (0..15; other values are clamped into range).
+// Palette entry `index` as a TColor (0..15; other values wrap, taken modulo 16).
 constexpr TColor PaletteColour(int index) {
     const Rgb e = PaletteRgb(index);
     return MakeColour(e.red, e.green, e.blue);

@@ -24,28 +24,9 @@
 #include "png_decoder.h"
 #include "png_inflater.h"
 #include "png_source.h"
+#include "png_writer.h"
 
 namespace {
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-// The input with the CRC of every chunk that lies whole in it recomputed.
-std::vector<std::uint8_t> WithRightCrcs(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> file(data, data + size);
-    std::size_t at = 8;
-    while (at + 8 <= file.size()) {
-        const std::uint64_t length = Be32(&file[at]);
-        if (at + 12 + length > file.size()) break;
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, &file[at + 4], static_cast<uInt>(length + 4)));
-        const std::size_t end = at + 8 + static_cast<std::size_t>(length);
-        for (int i = 0; i < 4; ++i) file[end + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-        at = end + 4;
-    }
-    return file;
-}
 
 // A failure message must be one of the decoder's; the zlib one carries a status text.
 bool KnownMessage(const std::string& message) {
@@ -132,7 +113,7 @@ void LoadOnce(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LoadOnce(std::span(data, size));
     DecodedByEach(std::span(data, size), 0);
-    const std::vector<std::uint8_t> repaired = WithRightCrcs(data, size);
+    const std::vector<std::uint8_t> repaired = pngtest::WithRightCrcs({data, data + size});
     if (size > 8 && std::memcmp(repaired.data(), data, size) != 0) LoadOnce(repaired);
     if (size > 8) DecodedByEach(repaired, 1 + data[size - 1] % 16);
     return 0;

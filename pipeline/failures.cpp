@@ -19,8 +19,9 @@ EOutOfResources::EOutOfResources() : Exception("Out of system resources") {}
 
 EWriteError::EWriteError(std::string_view reason) : Exception("cannot write output: " + std::string(reason)) {}
 
-// The texts below are kept exactly as users of the original tool know them,
-// spelling included; the two-line ones break with CR LF.
+// Each failure carries exactly the text below, odd spelling included: it is the
+// message shown, with only the display's full stop added. Two-line texts break
+// with CR LF.
 EPNGInvalidFileHeader::EPNGInvalidFileHeader()
     : Exception("The file being readed is not a valid \"Portable Network Graphics\" image because "
                 "it contains an invalid header. This file may be corruped, try obtaining it again.") {}

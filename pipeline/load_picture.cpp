@@ -26,10 +26,13 @@ LoadedPicture LoadPicture(ByteSource& source) {
 Picture FitColumns(Picture picture) {
     if (picture.Width() == kLineColumns) return picture;
     constexpr PixelTriple kWhite{255, 255, 255};
-    Picture fitted(kLineColumns, picture.Height(), kWhite);
+    Picture fitted(kLineColumns, picture.Height(), Picture::Unfilled{});
     const int copied = std::min(picture.Width(), kLineColumns);
-    for (int r = 0; r < picture.Height(); ++r)
-        std::copy_n(picture.ScanLine(r), copied, fitted.ScanLine(r));
+    for (int r = 0; r < picture.Height(); ++r) {
+        PixelTriple* row = fitted.ScanLine(r);
+        std::copy_n(picture.ScanLine(r), copied, row);
+        std::fill(row + copied, row + kLineColumns, kWhite);
+    }
     fitted.Transparent = picture.Transparent;
     fitted.TransparentColor = picture.TransparentColor;
     return fitted;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "palette.h"
@@ -35,6 +36,11 @@ public:
     Picture() = default;
     // A width x height picture, every pixel `fill`.
     Picture(int width, int height, PixelTriple fill = {0, 0, 0});
+    // Asks for a picture whose pixels the caller writes, every one, before reading any.
+    struct Unfilled {};
+    // A width x height picture with its pixels not yet set: a large one is fresh
+    // pages, which writing its rows touches once instead of twice.
+    Picture(int width, int height, Unfilled);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -59,9 +65,27 @@ private:
     }
     [[noreturn]] static void ThrowRowOutOfRange();
 
+    // Leaves new pixels unset where no value is given.
+    template <typename T>
+    struct DefaultInit : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = DefaultInit<U>;
+        };
+        using std::allocator<T>::allocator;
+        template <typename U>
+        void construct(U* p) {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            std::allocator_traits<std::allocator<T>>::construct(*this, p, std::forward<Args>(args)...);
+        }
+    };
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<PixelTriple> pixels_;
+    std::vector<PixelTriple, DefaultInit<PixelTriple>> pixels_;
 };
 
 }  // namespace vantile

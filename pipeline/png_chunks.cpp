@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "failures.h"
+#include "png_bytes.h"
 
 namespace vantile {
 
@@ -16,10 +17,6 @@ namespace {
 
 // The block size used when data is read only to be tested.
 constexpr std::size_t kTestBlock = 64 * 1024;
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 }  // namespace
 
@@ -43,8 +40,8 @@ ChunkReader::HeaderResult ChunkReader::ReadHeader() {
     const std::size_t got = ReadExact(source_, header, sizeof header);
     if (got == 0) return HeaderResult::kEndOfFile;
     if (got < sizeof header) return HeaderResult::kCutShort;
-    length_ = left_ = Be32(header);
-    type_ = Be32(header + 4);
+    length_ = left_ = ReadBe32(header);
+    type_ = ReadBe32(header + 4);
     crc_ = Crc32(0, std::span<const std::uint8_t>(header + 4, 4));
     return HeaderResult::kRead;
 }
@@ -67,7 +64,7 @@ void ChunkReader::FinishChunk() {
     while (left_ > 0) ReadData(kTestBlock);
     std::uint8_t stored[4];
     if (ReadExact(source_, stored, sizeof stored) < sizeof stored) throw EPngInvalidCRC();
-    if (Be32(stored) != crc_) throw EPngInvalidCRC();
+    if (ReadBe32(stored) != crc_) throw EPngInvalidCRC();
 }
 
 void ChunkReader::SkipChunk() {

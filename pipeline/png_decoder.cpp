@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "failures.h"
+#include "png_bytes.h"
 #include "png_chunks.h"
 #include "png_header.h"
 #include "png_inflate.h"
@@ -20,10 +21,6 @@ constexpr std::size_t kMaxPaletteBytes = 768;
 constexpr std::size_t kMaxTransparencyBytes = 256;
 // IDAT data is passed to inflate in blocks of this size as it is read.
 constexpr std::size_t kIdatBlock = 64 * 1024;
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 class Decoder {
 public:
@@ -145,7 +142,7 @@ void Decoder::OnPalette() {
 void Decoder::OnGamma() {
     const auto data = ReadSmallChunk(4);
     // Data of another length counts as the value 1.
-    const std::uint32_t g = chunks_.Length() == 4 ? Be32(data.data()) : 1;
+    const std::uint32_t g = chunks_.Length() == 4 ? ReadBe32(data.data()) : 1;
     // 0 leaves the table as it is; after the data nothing depends on it.
     if (g != 0 && !seen_image_data_) gamma_value_ = g;
 }
@@ -167,7 +164,8 @@ void Decoder::OnImageData() {
     seen_image_data_ = true;
 
     const int columns = static_cast<int>(std::min<std::uint32_t>(header.width, kLineColumns));
-    Picture picture(columns, static_cast<int>(header.height));
+    // The passes write every pixel before the picture is handed out.
+    Picture picture(columns, static_cast<int>(header.height), Picture::Unfilled{});
     picture.Transparent = picture_.Transparent;
     picture.TransparentColor = picture_.TransparentColor;
     picture_ = std::move(picture);

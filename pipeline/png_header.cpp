@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "failures.h"
+#include "png_bytes.h"
 
 namespace vantile {
 
 namespace {
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 // The bit depths the PNG standard allows for each colour type.
 bool DepthAllowed(int colour_type, int depth) {
@@ -39,8 +36,8 @@ int ImageHeader::Channels() const {
 ImageHeader ParseImageHeader(std::span<const std::uint8_t> data) {
     if (data.size() < kImageHeaderSize) throw EPngInvalidIHDR();
     ImageHeader header;
-    header.width = Be32(data.data());
-    header.height = Be32(data.data() + 4);
+    header.width = ReadBe32(data.data());
+    header.height = ReadBe32(data.data() + 4);
     if (header.width > kMaxDimension || header.height > kMaxDimension) throw EPNGSizeExceeds();
     const int compression = data[10];
     const int interlace = data[12];

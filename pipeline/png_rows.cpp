@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
-#endif
+#include "png_filters.h"
+
 #if defined(__x86_64__)
 #include <tmmintrin.h>  // SSSE3 byte shuffles, used only where the processor has them
 #endif
@@ -15,98 +13,6 @@
 namespace vantile {
 
 namespace {
-
-// Paeth for pixels of kStep bytes. Only the pixel to the left is a dependency, so
-// the time goes into that chain: the work that needs only the row above (b - c,
-// |b - c|) is off it, and selects replace branches, as filtered data is noise to a
-// branch predictor.
-#if defined(__SSE2__)
-// One pixel at a time, one 16-bit lane per byte. Loads read 8 bytes whatever the
-// pixel size; callers leave 8 readable bytes past `count` in `src` and `prev`.
-template <int kStep>
-void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
-    const __m128i zero = _mm_setzero_si128();
-    const auto load = [&](const std::uint8_t* p) {
-        std::uint64_t bits;
-        std::memcpy(&bits, p, sizeof bits);
-        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), zero);
-    };
-    const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-    const auto select = [](__m128i mask, __m128i yes, __m128i no) {
-        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-    };
-    __m128i a = zero;
-    __m128i c = zero;
-    for (std::ptrdiff_t i = 0; i < count; i += kStep) {
-        const __m128i b = load(prev + i);
-        const __m128i x = load(src + i);
-        const __m128i p = _mm_sub_epi16(b, c);
-        const __m128i pa = abs16(p);
-        const __m128i q = _mm_sub_epi16(a, c);
-        const __m128i pb = abs16(q);
-        const __m128i pc = abs16(_mm_add_epi16(p, q));
-        // a or b first (b only when strictly nearer), then c only when strictly
-        // nearer than both: the standard's order of ties.
-        const __m128i ab = select(_mm_cmplt_epi16(pb, pa), b, a);
-        const __m128i predicted = select(_mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb)), c, ab);
-        // High bytes are 0, so a byte-wise add is the sum modulo 256.
-        a = _mm_add_epi8(x, predicted);
-        const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
-        std::memcpy(cur + i, &bits, kStep);
-        c = b;
-    }
-}
-#else
-template <int kStep>
-void PaethPixels(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
-    int a[kStep] = {};
-    int c[kStep] = {};
-    for (std::ptrdiff_t i = 0; i < count; i += kStep) {
-        for (int k = 0; k < kStep; ++k) {
-            const int b = prev[i + k];
-            const int pa = std::abs(b - c[k]);
-            const int pb = std::abs(a[k] - c[k]);
-            const int pc = std::abs(a[k] + b - 2 * c[k]);
-            const int ab = pb < pa ? b : a[k];
-            a[k] = (src[i + k] + (pc < std::min(pa, pb) ? c[k] : ab)) & 0xFF;
-            cur[i + k] = static_cast<std::uint8_t>(a[k]);
-            c[k] = b;
-        }
-    }
-}
-#endif
-
-// Undoes the row's filter: `cur` gets `count` bytes of `src` (which may be `cur`)
-// unfiltered against `prev`, the row above. Both rows have zero bytes before index 0.
-void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
-              std::ptrdiff_t count, std::ptrdiff_t step) {
-    switch (filter) {
-        case 1:
-            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + cur[i - step]);
-            break;
-        case 2:
-            for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + prev[i]);
-            break;
-        case 3:
-            for (std::ptrdiff_t i = 0; i < count; ++i)
-                cur[i] = std::uint8_t(src[i] + ((cur[i - step] + prev[i]) >> 1));
-            break;
-        case 4:
-            switch (step) {
-                case 3: PaethPixels<3>(src, cur, prev, count); break;
-                case 4: PaethPixels<4>(src, cur, prev, count); break;
-                case 6: PaethPixels<6>(src, cur, prev, count); break;
-                case 8: PaethPixels<8>(src, cur, prev, count); break;
-                case 2: PaethPixels<2>(src, cur, prev, count); break;
-                default: PaethPixels<1>(src, cur, prev, count); break;
-            }
-            break;
-        default:
-            // 0 is no filter; a type above 4 leaves the row as stored.
-            if (src != cur) std::memcpy(cur, src, static_cast<std::size_t>(count));
-            break;
-    }
-}
 
 // Truecolour pixels: red, green, blue at 0, s, 2s of each `step` bytes, 16-bit
 // samples by their high byte; alpha, if any, is passed over.
@@ -161,8 +67,11 @@ __attribute__((target("ssse3"))) void ConvertRgb16Shuffled(const std::uint8_t* r
 }
 #endif
 
+using TruecolourConverter = void (*)(const std::uint8_t* row, PixelTriple* target, int kept, int dx,
+                                     const std::uint8_t* gamma);
+
 template <bool kGamma>
-RowDecoder::TruecolourConverter PickTruecolour(int step) {
+TruecolourConverter PickTruecolour(int step) {
     switch (step) {
         case 3:
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -182,7 +91,6 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
     : bit_depth_(header.bit_depth), gamma_(gamma), identity_gamma_(gamma == IdentityGamma()) {
     const int bits = header.BitsPerPixel();
     filter_step_ = std::max(1, bits / 8);
-    sample_bytes_ = header.bit_depth == 16 ? 2 : 1;
     step_ = bits / 8;
 
     const bool truecolour = header.colour_type == kTruecolour || header.colour_type == kTruecolourAlpha;

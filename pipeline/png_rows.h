@@ -22,10 +22,6 @@ public:
     RowDecoder(const ImageHeader& header, const GammaTable& gamma,
                std::span<const std::uint8_t> palette, Picture& out);
 
-    // Writes `kept` pixels, `dx` apart, from a row of unfiltered truecolour samples.
-    using TruecolourConverter = void (*)(const std::uint8_t* row, PixelTriple* target, int kept,
-                                         int dx, const std::uint8_t* gamma);
-
     // Consumes scanline bytes; bytes after the last row are ignored.
     void Take(std::span<const std::uint8_t> bytes) override;
     // True once every row of every pass has been taken.
@@ -61,12 +57,13 @@ private:
     std::size_t columns_ = 0;
     Kind kind_;
     int step_ = 0;          // bytes per pixel in a row (byte-aligned kinds)
-    int sample_bytes_ = 1;  // 2 for 16-bit samples: the high byte comes first
     int bit_depth_ = 8;
     int filter_step_ = 1;   // the filters' byte distance to the pixel on the left
     GammaTable gamma_;
     bool identity_gamma_;  // most files: the lookups can be left out
-    TruecolourConverter truecolour_ = nullptr;
+    // Writes `kept` pixels, `dx` apart, from a row of unfiltered truecolour samples.
+    void (*truecolour_)(const std::uint8_t* row, PixelTriple* target, int kept, int dx,
+                        const std::uint8_t* gamma) = nullptr;
     std::array<PixelTriple, 256> lookup_{};  // greyscale and indexed: sample -> pixel
 
     std::array<Pass, 7> passes_{};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "scan_indexes.h"
+
 namespace vantile {
 
 namespace {
@@ -23,10 +25,42 @@ std::size_t GatherColours(const Picture& picture, int first, int count, int colu
     return n;
 }
 
+// The code of each of `rows` rows from their 16 palette indexes each (-1: none, read as 0).
+void PackCodes(const std::int8_t* indexes, int rows, std::vector<LineCode>& out) {
+    for (int r = 0; r < rows; ++r, indexes += kLineColumns) {
+        std::uint64_t v = 0;
+        for (int c = 0; c < kLineColumns; ++c)
+            v = v << 4 | static_cast<std::uint64_t>(indexes[c] < 0 ? 0 : indexes[c]);
+        out.push_back(static_cast<LineCode>(v));
+    }
+}
+
+// Runs `on_block(first, count, indexes)` over blocks of rows, `indexes` holding
+// MappedIndex of columns 0..columns-1 of rows first..first+count-1, row by row.
+template <typename OnBlock>
+void ForEachIndexBlock(const Picture& source, const ColourMap& map, int columns, OnBlock on_block) {
+    ColourBlock colours;
+    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
+    ColourMap::ScanLookup lookup(map);
+    for (int first = 0; first < source.Height(); first += kBlockRows) {
+        const int count = std::min(kBlockRows, source.Height() - first);
+        const std::size_t n = GatherColours(source, first, count, columns, colours);
+        lookup.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
+        on_block(first, count, indexes.data());
+    }
+}
+
+// The most distinct colours a picture can hold in its used columns.
+std::size_t MostColours(const Picture& picture) {
+    return static_cast<std::size_t>(UsedColumns(picture)) * static_cast<std::size_t>(picture.Height());
+}
+
 }  // namespace
 
 void CollectColours(const Picture& source, ColourMap& map) {
     map.Clear();
+    // Room for a colour a pixel at once: the entries of a picture of distinct colours never move.
+    map.Reserve(MostColours(source));
     const int columns = UsedColumns(source);
     ColourBlock colours;
     for (int first = 0; first < source.Height(); first += kBlockRows) {
@@ -43,7 +77,9 @@ PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map) {
 
 Picture MapPicture(const Picture& source, const ColourMap& map) {
     // Columns 0..15 are all overwritten, so only a wider picture needs its pixels copied.
-    Picture mapped = source.Width() > kLineColumns ? source : Picture(source.Width(), source.Height());
+    Picture mapped = source.Width() > kLineColumns
+                         ? source
+                         : Picture(source.Width(), source.Height(), Picture::Unfilled{});
     mapped.Transparent = source.Transparent;
     mapped.TransparentColor = source.TransparentColor;
     static constexpr auto kPaletteTriples = [] {
@@ -52,21 +88,13 @@ Picture MapPicture(const Picture& source, const ColourMap& map) {
         return t;
     }();
     const int columns = UsedColumns(source);
-    ColourBlock colours;
-    std::array<std::int8_t, kBlockRows * kLineColumns> indexes;
-    ColourMap::ScanLookup lookup(map);
-    for (int first = 0; first < source.Height(); first += kBlockRows) {
-        const int count = std::min(kBlockRows, source.Height() - first);
-        const std::size_t n = GatherColours(source, first, count, columns, colours);
-        lookup.MappedIndexes(std::span(colours.data(), n), std::span(indexes.data(), n));
-        std::size_t i = 0;
+    ForEachIndexBlock(source, map, columns, [&](int first, int count, const std::int8_t* indexes) {
         for (int r = first; r < first + count; ++r) {
             PixelTriple* out = mapped.ScanLine(r);
             // Same result as MappedPixel, with the lookups done in bulk.
-            for (int c = 0; c < columns; ++c, ++i)
-                out[c] = kPaletteTriples[indexes[i] < 0 ? 0 : indexes[i]];
+            for (int c = 0; c < columns; ++c, ++indexes) out[c] = kPaletteTriples[*indexes < 0 ? 0 : *indexes];
         }
-    }
+    });
     return mapped;
 }
 
@@ -86,6 +114,29 @@ std::optional<std::vector<LineCode>> EncodeLines(const Picture& picture) {
         std::uint64_t v = 0;
         for (int c = kLineColumns - 1; c >= 0; --c)
             v += static_cast<std::uint64_t>(PixelNibble(kLineColumns - 1 - c, row[c]));
+        lines.push_back(static_cast<LineCode>(v));
+    }
+    return lines;
+}
+
+std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, const ColourMap& map) {
+    if (source.Width() < kLineColumns) return std::nullopt;
+    std::vector<LineCode> lines;
+    lines.reserve(static_cast<std::size_t>(source.Height()));
+    ForEachIndexBlock(source, map, kLineColumns,
+                      [&](int, int count, const std::int8_t* indexes) { PackCodes(indexes, count, lines); });
+    return lines;
+}
+
+std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source) {
+    if (source.Width() < kLineColumns) return std::nullopt;
+    std::vector<LineCode> lines;
+    lines.reserve(static_cast<std::size_t>(source.Height()));
+    ScanIndexes indexes;
+    for (int r = 0; r < source.Height(); ++r) {
+        const PixelTriple* row = source.ScanLine(r);
+        std::uint64_t v = 0;
+        for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
         lines.push_back(static_cast<LineCode>(v));
     }
     return lines;

@@ -18,7 +18,8 @@ using LineCode = std::int64_t;
 void CollectColours(const Picture& source, ColourMap& map);
 
 // The palette colour of the pixel's entry; a colour without an entry maps to
-// palette 0, which is also what its nibble reads as.
+// palette 0, which is also what its nibble reads as. For the tests only: the
+// pixel-at-a-time rule that MapPicture's bulk lookups must agree with.
 PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map);
 
 // A copy of `source` (size and transparency mark included) with columns 0..15 of
@@ -31,5 +32,13 @@ std::int64_t PixelNibble(int shift, PixelTriple pixel);
 
 // One code per row, top row first; no result at all for a picture narrower than 16.
 std::optional<std::vector<LineCode>> EncodeLines(const Picture& picture);
+
+// EncodeLines(MapPicture(source, map)) in one pass, with no mapped picture made.
+std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, const ColourMap& map);
+
+// EncodeMappedLines(source, map) for the map that CollectColours(source, map) makes,
+// in one pass and without making it: until something is re-mapped, a pixel's index
+// is the one its colour's entry got when the pixel was collected.
+std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source);
 
 }  // namespace vantile

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   zlib1g-dev libisal-dev
   qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core xvfb
+  openbox xfwm4 icewm dbus-daemon xdotool x11-utils wmctrl imagemagick
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   libpng-dev libspng-dev

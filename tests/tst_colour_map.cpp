@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "colour_map.h"
+#include "colour_set.h"
 
 using namespace vantile;
 
@@ -112,6 +113,69 @@ TEST(ColourMap, RefusesIndexOutsidePalette) {
     EXPECT_THROW(map.RemapEntry(0, -1), std::out_of_range);
     EXPECT_THROW(map.RemapEntry(1, 0), std::out_of_range);
     EXPECT_EQ(map.EntryText(0), "000000 - 15");
+}
+
+// The first lookup builds the table for the entries there are, at most half full, so
+// finding them never rebuilds it; the next entry that would fill more than half does.
+TEST(ColourMap, TableIsBuiltOnceForItsEntries) {
+    struct Case {
+        std::size_t entries;
+        std::size_t slots;  // the least power of two >= 2 * entries, 64 at least
+    };
+    const auto colour = [](std::size_t i) { return static_cast<TColor>(i * 16 + 7); };
+    for (const Case c : {Case{1, 64}, Case{32, 64}, Case{33, 128}, Case{1000, 2048},
+                         Case{16 * 65535, std::size_t{1} << 21}}) {
+        ColourMap map;
+        map.Reserve(c.entries);
+        for (std::size_t i = 0; i < c.entries; ++i) map.AddColour(colour(i));
+        EXPECT_EQ(map.SlotCount(), 0u) << c.entries;  // no lookup yet
+        EXPECT_EQ(map.MappedIndex(colour(0)), NearestPaletteIndex(colour(0)));
+        ASSERT_EQ(map.SlotCount(), c.slots) << c.entries;
+        for (std::size_t i = 0; i < c.entries; i += 1 + c.entries / 100) {
+            map.AddColour(colour(i));  // found: nothing changes
+            ASSERT_EQ(map.MappedIndex(colour(i)), i < 15 ? NearestPaletteIndex(colour(i)) : 15) << i;
+        }
+        EXPECT_EQ(map.SlotCount(), c.slots) << c.entries;
+        map.AddColour(0xFFFFFF);
+        EXPECT_EQ(map.SlotCount(), 2 * (c.entries + 1) > c.slots ? 2 * c.slots : c.slots) << c.entries;
+        EXPECT_EQ(map.MappedIndex(0xFFFFFF), c.entries < 15 ? 0 : 15);
+        EXPECT_EQ(map.MappedIndex(colour(c.entries - 1)), c.entries <= 15 ? NearestPaletteIndex(colour(c.entries - 1)) : 15);
+        EXPECT_EQ(map.Count(), static_cast<int>(c.entries) + 1);
+    }
+}
+
+// Copies share nothing: re-mapping one leaves the other as it was.
+TEST(ColourMap, CopiesAreIndependent) {
+    ColourMap map = CollectReversedPalette();
+    ColourMap copy = map;
+    copy.RemapEntry(15, 3);
+    EXPECT_EQ(map.MappedIndex(0xFFFFFF), 15);
+    EXPECT_EQ(copy.MappedIndex(0xFFFFFF), 3);
+    map = copy;
+    EXPECT_EQ(map.EntryText(15), "FFFFFF - 3");
+    EXPECT_EQ(map.MappedIndex(0xFFFFFF), 3);
+    map = ColourMap();
+    EXPECT_EQ(map.MappedIndex(0xFFFFFF), -1);
+}
+
+// The set moves from its small table to one bit a colour at kFewColours; colours put
+// in before, at and after the move are found, and none twice.
+TEST(ColourSet, KeepsEveryColourAcrossTheMoveToBits) {
+    const auto colour = [](std::size_t i) { return static_cast<TColor>((i * 2654435761u) >> 8); };
+    for (const std::size_t n : {ColourSet::kFewColours - 1, ColourSet::kFewColours, ColourSet::kFewColours + 1}) {
+        ColourSet set;
+        EXPECT_FALSE(set.Contains(colour(0)));
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(set.Insert(colour(i))) << n << ": " << i;
+        const ColourSet copy = set;
+        for (const ColourSet* s : {static_cast<const ColourSet*>(&set), &copy}) {
+            for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(s->Contains(colour(i))) << n << ": " << i;
+            EXPECT_FALSE(s->Contains(colour(n))) << n;
+        }
+        for (std::size_t i = 0; i < n; ++i) ASSERT_FALSE(set.Insert(colour(i) | 0xFF000000u)) << n << ": " << i;
+        set.Clear();
+        EXPECT_FALSE(set.Contains(colour(1)));
+        EXPECT_TRUE(set.Insert(colour(1)));
+    }
 }
 
 TEST(ColourMap, MillionEntriesKeepOrderAndLookups) {

@@ -20,6 +20,7 @@
 #include "qt_test_main.h"
 #include "speed_button.h"
 #include "window_frame.h"
+#include "window_script.h"
 
 using vantile::Panel;
 
@@ -225,11 +226,7 @@ void TestFormMain::loadButton() {
     QVERIFY(qAbs(icon.left() - (button->width() - 1 - caption.right())) <= 1);
     QCOMPARE(button->IconRect(true).topLeft(), icon.topLeft() + QPoint(1, 1));
     // Clicking it leaves the focus where it was (the chooser it opens is cancelled).
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    closer.start(50);
+    const windowtest::ModalCloser closer;
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), form_->ColourList);  // the window is active again
 }
@@ -262,12 +259,7 @@ void TestFormMain::menu() {
 
 void TestFormMain::menuAccessKeysRunHandlers() {
     QSignalSpy handlers(form_.get(), &TForm1::HandlerStarted);
-    // Close anything modal that the Load command may open.
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    closer.start(50);
+    const windowtest::ModalCloser closer;  // the chooser that the Load command opens
 
     QTest::keyClick(form_.get(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(form_->File1->isVisible());
@@ -325,11 +317,7 @@ void TestFormMain::clicksRunTheirHandlerOnly() {
     QFETCH(QString, name);
     QFETCH(QPoint, at);
     QFETCH(QString, handler);
-    QTimer closer;  // anything modal the handler opens
-    connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    closer.start(50);
+    const windowtest::ModalCloser closer;  // anything modal the handler opens
     QSignalSpy handlers(form_.get(), &TForm1::HandlerStarted);
     QTest::mouseClick(Control(qPrintable(name)), Qt::LeftButton, {}, at);
     QStringList ran;
@@ -361,9 +349,16 @@ void TestFormMain::anchorsFollowTheClientArea() {
 }
 
 void TestFormMain::placedAtDesktopCentre() {
+    // The offscreen desktop is 800 x 800 and its frames are 2 pixels wide all round: the
+    // outer size is the client area, 616 x 548, with the menu bar on top and the frame.
+    QCOMPARE(form_->screen()->virtualGeometry(), QRect(0, 0, 800, 800));
+    const QSize outer(616 + 4, 548 + form_->MainMenu1->height() + 4);
+    form_->move(5, 7);
+    QTRY_COMPARE(form_->frameGeometry().topLeft(), QPoint(5, 7));
     vantile::PlaceAtDesktopCentre(form_.get());
-    const QRect desktop = form_->screen()->virtualGeometry();
-    QCOMPARE(form_->frameGeometry().topLeft(), vantile::DesktopCentre(form_->frameGeometry().size(), desktop));
+    QCOMPARE(form_->frameGeometry().size(), outer);
+    // ((800 - 620) div 2, (800 - H) div 2)
+    QCOMPARE(form_->frameGeometry().topLeft(), QPoint(90, (800 - outer.height()) / 2));
 }
 
 // Exit closes the window, which ends the message loop with 0 and asks nothing.

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "failures.h"
 #include "line_text.h"
 #include "stages.h"
 
@@ -97,30 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentifierCase{"class.png", "vantile_class"},
                     IdentifierCase{"", "vantile_lines"},
                     IdentifierCase{"dir/", "vantile_lines"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
-
-struct DisplayCase {
-    const char* message;
-    const char* shown;
-};
-
-class FullStopRule : public testing::TestWithParam<DisplayCase> {};
-
-TEST_P(FullStopRule, AppendsOnlyAfterCharactersAboveFullStop) {
-    EXPECT_EQ(MessageForDisplay(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, FullStopRule,
-    testing::Values(DisplayCase{"Out of memory", "Out of memory."},
-                    DisplayCase{"ends in a stop.", "ends in a stop."},
-                    DisplayCase{"(crc error)", "(crc error)"},
-                    DisplayCase{"careful!", "careful!"},
-                    DisplayCase{"a list,", "a list,"},
-                    DisplayCase{"trailing space ", "trailing space "},
-                    DisplayCase{"ends in a slash/", "ends in a slash/."},
-                    DisplayCase{"code 7", "code 7."},
-                    DisplayCase{"", ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
 #include "colour_list_model.h"
 #include "list_box.h"
 #include "qt_test_main.h"
@@ -14,6 +18,7 @@ private slots:
     void userChangesAreSignalled();
     void programChangesAreNot();
     void remapKeepsPositionAndSelection();
+    void remapRedrawsThatRowInPlace();
     void failedResetStillEnds();
     void firstArrowSelectsFirstEntry();
     void userCannotClearTheSelection_data();
@@ -80,6 +85,43 @@ void TestListBox::remapKeepsPositionAndSelection() {
     QCOMPARE(model_->index(3).data().toString(), QStringLiteral("3C2B1A - 10"));
     QCOMPARE(list_->ItemIndex(), 3);
     QCOMPARE(spy.count(), 0);
+}
+
+// The region each paint of a widget covered.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Scrolled into a long list, a re-map draws its row anew, with its new text, and leaves
+// the rows and the scroll position where they were.
+void TestListBox::remapRedrawsThatRowInPlace() {
+    model_->Reset([](vantile::ColourMap& map) {
+        for (vantile::TColor c = 0; c < 1000; ++c) map.AddColour(c * 0x010101u);
+    });
+    list_->scrollTo(model_->index(900), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const int scrolled = list_->verticalScrollBar()->value();
+    const QRect row = list_->visualRect(model_->index(902));
+    const QImage before = list_->viewport()->grab().toImage();
+    PaintSpy spy(list_->viewport());
+    model_->RemapEntry(902, 3);
+    QCoreApplication::processEvents();
+    QVERIFY(spy.painted.contains(row));
+    QCOMPARE(list_->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(list_->visualRect(model_->index(902)), row);
+    const QImage after = list_->viewport()->grab().toImage();
+    QVERIFY(before.copy(row) != after.copy(row));
+    QImage others = after;
+    QPainter(&others).drawImage(row.topLeft(), before.copy(row));
+    QCOMPARE(others, before);
 }
 
 void TestListBox::failedResetStillEnds() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -13,6 +14,7 @@
 #include "colour_list_model.h"
 #include "form_main.h"
 #include "list_box.h"
+#include "no_settings.h"
 #include "open_picture_dialog.h"
 #include "qt_test_main.h"
 #include "speed_button.h"
@@ -61,6 +63,7 @@ private slots:
     void firstClickAfterATypedNameReachesTheWindow();
     void reopenedChooserPreviewsTheRememberedFile();
     void opensWideEnoughForEveryColumn();
+    void keepsNoSettingsBetweenRuns();
 
 private:
     QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
@@ -275,6 +278,26 @@ void TestPictureDialog::opensWideEnoughForEveryColumn() {
     QCOMPARE(script.Remaining(), 0);
     QCOMPARE(cut, QStringList());
     QVERIFY(form.screen()->availableGeometry().contains(placed));
+}
+
+// Qt's chooser keeps its folder, history and column widths in the user's settings unless
+// the program points them nowhere.
+void TestPictureDialog::keepsNoSettingsBetweenRuns() {
+    vantile::KeepNoSettings();
+    {
+        TForm1 form;  // its chooser saves its state when the window goes
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        windowtest::ModalScript script({[&](QWidget* modal) {
+            qobject_cast<QFileDialog*>(modal)->setDirectory(dir_.path());
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }});
+        QTest::mouseClick(form.PngSpeedButton1, Qt::LeftButton);
+        QCOMPARE(script.Remaining(), 0);
+    }
+    QSettings qt_own(QSettings::UserScope, QStringLiteral("QtProject"));
+    QVERIFY(qt_own.allKeys().isEmpty());
+    QVERIFY(!QFileInfo::exists(qt_own.fileName()));
 }
 
 VANTILE_QTEST_MAIN(TestPictureDialog)

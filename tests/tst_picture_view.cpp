@@ -59,6 +59,7 @@ private slots:
     void flatPictureAtTheTop();
     void transparentColourLeftUndrawn();
     void bridgeRoundTrip();
+    void bridgeReusesOnlyAnImageOfItsOwn();
 };
 
 void TestPictureView::nothingIsDrawnWithoutAPicture_data() {
@@ -127,6 +128,25 @@ void TestPictureView::bridgeRoundTrip() {
     // 00BBGGRR: red is the low byte.
     QCOMPARE(vantile::ToQColor(0x3C2B1A), QColor(0x1A, 0x2B, 0x3C));
     QCOMPARE(vantile::ToTColor(QColor(0x1A, 0x2B, 0x3C)), vantile::TColor{0x3C2B1A});
+}
+
+// Converting into an image of the same size writes its pixels anew, but never into
+// pixels that another image still shares, and another size gets an image of its own.
+void TestPictureView::bridgeReusesOnlyAnImageOfItsOwn() {
+    const Picture first = Distinct(16, 300);
+    Picture second = first;
+    second.ScanLine(7)[3] = {9, 8, 7};
+    QImage image = vantile::ToQImage(first);
+    const QImage kept = image;  // shares the pixels
+    vantile::ToQImage(second, image);
+    QCOMPARE(vantile::FromQImage(image), second);
+    QCOMPARE(vantile::FromQImage(kept), first);
+    vantile::ToQImage(first, image);  // now its own: reused in place
+    QCOMPARE(vantile::FromQImage(image), first);
+    const Picture other = Distinct(16, 5);
+    vantile::ToQImage(other, image);
+    QCOMPARE(image.size(), QSize(16, 5));
+    QCOMPARE(vantile::FromQImage(image), other);
 }
 
 VANTILE_QTEST_MAIN(TestPictureView)

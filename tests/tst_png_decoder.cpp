@@ -1,5 +1,6 @@
-// The decoder through its in-memory entry point: broken files by table, chunk order,
-// pixel kinds, gamma, transparency, interlacing and IDAT splits, column fitting.
+// The chunk rules through the in-memory load: broken files by table, each with its
+// whole message, the order of faults among them, odd files that still load, and the
+// open failure and the file source. Pixels and gamma are in tst_png_pixels.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -184,40 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
         OddFile{"GammaAfterIdat", [] { return GoodFile({.after_idat = {Chunk("gAMA", Be32(100000))}}); }},
         OddFile{"IdatRunWithEmptyChunks", [] { return GoodFile({.idat_sizes = {0, 1, 0, 0, 7, 0}}); }}),
     [](const testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
-
-// Every prefix of a good file fails: at a chunk boundary with the unexpected end,
-// inside the signature with the header message, anywhere else as a cut chunk.
-TEST(Decoder, EveryPrefixFails) {
-    const Bytes file = GoodFile({.idat_sizes = {30}});
-    std::vector<std::size_t> boundaries;
-    for (std::size_t at = 8; at < file.size();) {
-        boundaries.push_back(at);
-        at += 12 + (std::size_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3]);
-    }
-    for (std::size_t n = 0; n < file.size(); ++n) {
-        const bool boundary = std::find(boundaries.begin(), boundaries.end(), n) != boundaries.end();
-        const std::string& expected = n < 8 ? kInvalidHeader : boundary ? kUnexpectedEnd : kCrc;
-        EXPECT_EQ(Outcome(Bytes(file.begin(), file.begin() + n)), expected) << "prefix of " << n << " bytes";
-    }
-}
-
-// Every chunk of this file is read and tested, so no single flipped bit goes
-// unnoticed: each one fails the load with a decoder failure, none crashes or hangs.
-TEST(Decoder, EverySingleBitErrorFails) {
-    const Bytes file = GoodFile({.interlaced = true, .idat_sizes = {25, 0, 25},
-                                 .before_idat = {Chunk("gAMA", Be32(45455)), Chunk("tEXt", {'k', 0, 'v'})}});
-    for (std::size_t at = 0; at < file.size(); ++at) {
-        for (int bit = 0; bit < 8; ++bit) {
-            Bytes damaged = file;
-            damaged[at] ^= std::uint8_t(1 << bit);
-            const std::string outcome = Outcome(damaged);
-            EXPECT_NE(outcome, "loaded") << "byte " << at << " bit " << bit;
-            if (at < 8) {
-                EXPECT_EQ(outcome, kInvalidHeader);
-            }
-        }
-    }
-}
 
 TEST(Decoder, OpenFailureCarriesNameAsGiven) {
     for (const std::string name : {"no such file.png", "/nonexistent/dir/../x.PNG", "/tmp"}) {

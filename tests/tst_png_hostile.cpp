@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "heap_peak.h"
+#include "heap_counter.h"
 #include "hostile_files.h"
 #include "png_failure_texts.h"
 

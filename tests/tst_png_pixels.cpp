@@ -117,18 +117,54 @@ TEST(Decoder, GammaActsOnGreyAndIndexedToo) {
               0x15BAFFu);  // 1 -> 21, 128 -> 186, 255 -> 255
 }
 
-// A gAMA table at any value: rounding happens once, halves to even.
+// Entry i of the gAMA table for `g`, computed apart from the decoder: in long double,
+// through exp and log, rounded by hand with exact halves to the even neighbour.
+int IndependentGammaEntry(std::uint32_t g, int i) {
+    if (i == 0) return 0;
+    const long double v = 255.0L * std::exp(100000.0L / (2.2L * g) * std::log(i / 255.0L));
+    const long double below = std::floor(v);
+    const long double fraction = v - below;
+    const bool up = fraction > 0.5L || (fraction == 0.5L && std::fmod(below, 2.0L) != 0);
+    return static_cast<int>(below) + (up ? 1 : 0);
+}
+
+// The whole table at any value equals the independent one, entry for entry.
 TEST(Decoder, GammaTableAgreesWithFormula) {
-    for (const std::uint32_t g : {1u, 22000u, 45455u, 100000u, 250000u, 4000000000u}) {
+    for (const std::uint32_t g : {1u, 22000u, 45454u, 45455u, 50000u, 100000u, 250000u, 4000000000u,
+                                  20096u, 88211u, 343529u, 1632650u}) {
         GammaTable table = IdentityGamma();
         ApplyGamma(g, table);
-        EXPECT_EQ(table[0], 0);
-        for (int i = 1; i < 256; ++i) {
-            const double exact = 255.0 * std::pow(i / 255.0, 100000.0 / (2.2 * g));
-            EXPECT_LE(std::abs(table[i] - exact), 0.5) << "g " << g << " entry " << i;
-        }
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(table[i], IndependentGammaEntry(g, i)) << "g " << g << " entry " << i;
     }
 }
+
+// No gAMA value puts an entry exactly on a half: 255 (i / 255)^e is a half only for
+// an exponent that no whole g gives. These are the entries nearest a half for g up
+// to 2,000,000 (and 2,000,000 random g): rounding must fall on the right side.
+struct NearHalf {
+    const char* name;
+    std::uint32_t g;
+    int i;
+    int expected;
+};
+
+class GammaNearHalf : public testing::TestWithParam<NearHalf> {};
+
+TEST_P(GammaNearHalf, RoundsToTheNearerSide) {
+    GammaTable table = IdentityGamma();
+    ApplyGamma(GetParam().g, table);
+    EXPECT_EQ(table[GetParam().i], GetParam().expected);
+    EXPECT_EQ(IndependentGammaEntry(GetParam().g, GetParam().i), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoder, GammaNearHalf,
+    testing::Values(NearHalf{"G20096Of33", 20096, 33, 2},          // 2.49999998
+                    NearHalf{"G88211Of78", 88211, 78, 138},        // 138.499999991
+                    NearHalf{"G343529Of149", 343529, 149, 238},    // 237.500000005
+                    NearHalf{"G767871Of154", 767871, 154, 247},    // 247.4999999989
+                    NearHalf{"G1632650Of179", 1632650, 179, 253}),  // 252.50000000008
+    [](const testing::TestParamInfo<NearHalf>& info) { return std::string(info.param.name); });
 
 TEST(Decoder, TransparencyMarkForTruecolourOnly) {
     const Image rgb8 = RgbImage(2, 1, [](auto x, auto) { return x ? 0x010203u : 0xAABBCCu; });
@@ -212,16 +248,20 @@ TEST(Decoder, UnknownFilterTypeLeavesRowAsStored) {
     EXPECT_EQ(Load(MakePng(image, {.filter = 7})), Expected(image));
 }
 
-// The fit: 20 wide loses columns 16..19, 10 wide gains white 10..15, 1 x 1 grows to 16 x 1.
+// The fit: 20 wide loses columns 16..19, 10 wide gains white 10..15, 1 x 1 grows to 16 x 1;
+// interlaced too, where each pass writes only some pixels of the rows.
 TEST(Decoder, FitsToSixteenColumns) {
     const auto colour = [](std::uint32_t x, std::uint32_t y) { return 0x010101u * (x + 1) + 0x100000u * y; };
-    for (const auto& [w, h] : {std::pair{20u, 3u}, {10u, 2u}, {1u, 1u}, {16u, 2u}}) {
-        const Picture picture = Load(MakePng(RgbImage(w, h, colour)));
-        ASSERT_EQ(picture.Width(), 16);
-        ASSERT_EQ(picture.Height(), int(h));
-        for (std::uint32_t y = 0; y < h; ++y)
-            for (std::uint32_t x = 0; x < 16; ++x)
-                EXPECT_EQ(Rgb(picture.ScanLine(int(y))[x]), x < w ? colour(x, y) : 0xFFFFFFu) << w << " wide, " << x << "," << y;
+    for (const bool interlaced : {false, true}) {
+        for (const auto& [w, h] : {std::pair{20u, 3u}, {10u, 2u}, {1u, 1u}, {16u, 2u}, {15u, 9u}, {3u, 13u}}) {
+            const Picture picture = Load(MakePng(RgbImage(w, h, colour), {.interlaced = interlaced}));
+            ASSERT_EQ(picture.Width(), 16);
+            ASSERT_EQ(picture.Height(), int(h));
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < 16; ++x)
+                    EXPECT_EQ(Rgb(picture.ScanLine(int(y))[x]), x < w ? colour(x, y) : 0xFFFFFFu)
+                        << w << " wide, " << x << "," << y << (interlaced ? ", interlaced" : "");
+        }
     }
 }
 
@@ -237,6 +277,20 @@ TEST(Decoder, FitColumnsKeepsHeightAndMark) {
     EXPECT_TRUE(fitted.Transparent);
     EXPECT_EQ(fitted.TransparentColor, 0x030201u);
     EXPECT_EQ(FitColumns(Picture(5, 0)).Width(), 16);
+}
+
+// Narrow pictures gain white columns on every row, whatever was in memory before.
+TEST(Decoder, FitColumnsFillsNewColumnsWhite) {
+    constexpr PixelTriple kGiven{1, 2, 3};
+    constexpr PixelTriple kWhite{255, 255, 255};
+    for (const int width : {0, 1, 15}) {
+        const Picture fitted = FitColumns(Picture(width, 3, kGiven));
+        ASSERT_EQ(fitted.Width(), 16);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 16; ++c)
+                EXPECT_EQ(fitted.ScanLine(r)[c], c < width ? kGiven : kWhite)
+                    << width << " wide, " << c << "," << r;
+    }
 }
 
 // The largest allowed width: the rows stream through, only 16 columns are kept.

@@ -1,6 +1,6 @@
 // Differential test over PngSuite: for every valid file the first 16 columns equal
 // libpng's decoding (run without gamma; our gamma rule applied to its output), and
-// every corrupt x* file fails.
+// every corrupt x* file fails with the message of its fault.
 #include <gtest/gtest.h>
 
 // libpng is the test's oracle only; the decoder itself never uses it.
@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "failures.h"
@@ -118,19 +119,11 @@ TEST(PngSuite, ValidFilesMatchLibpng) {
     }
 }
 
-TEST(PngSuite, CorruptFilesFail) {
-    const auto files = SuiteFiles(true);
-    ASSERT_EQ(files.size(), 14u);
-    for (const fs::path& path : files) {
-        EXPECT_THROW(LoadSourcePicture(path.string()), vantile::Exception) << path.filename();
-    }
-}
-
-// Which failure each corrupt file meets first.
+// Every corrupt x* file fails, each with the fault it meets first.
 TEST(PngSuite, CorruptFilesFailWithTheirFault) {
     const std::string header = vantile::EPNGInvalidFileHeader().Message();
     const std::string ihdr = vantile::EPngInvalidIHDR().Message();
-    const std::vector<std::pair<const char*, std::string>> cases = {
+    const std::map<std::string, std::string> expected = {
         {"xc1n0g08.png", ihdr},  // colour type 1
         {"xc9n2c08.png", ihdr},  // colour type 9
         {"xcrn0g04.png", header},  // line feeds turned into CR LF
@@ -146,12 +139,17 @@ TEST(PngSuite, CorruptFilesFailWithTheirFault) {
         {"xs4n0g01.png", header},
         {"xs7n0g01.png", header},
     };
-    for (const auto& [name, message] : cases) {
+    const auto files = SuiteFiles(true);
+    ASSERT_EQ(files.size(), expected.size());
+    for (const fs::path& path : files) {
+        const std::string name = path.filename().string();
+        const auto row = expected.find(name);
+        ASSERT_NE(row, expected.end()) << name << " has no expected message";
         try {
-            LoadSourcePicture((kSuite / name).string());
+            LoadSourcePicture(path.string());
             ADD_FAILURE() << name << " loaded";
         } catch (const vantile::Exception& e) {
-            EXPECT_EQ(e.Message(), message) << name;
+            EXPECT_EQ(e.Message(), row->second) << name;
         }
     }
 }

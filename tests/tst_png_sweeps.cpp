@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "png_bytes.h"
 #include "png_failure_texts.h"
 #include "png_writer.h"
 
@@ -17,11 +18,24 @@ namespace {
 struct SweptFile {
     const char* name;
     std::function<Bytes()> make;
+    // Every chunk is read and tested and nothing follows IEND: then no damaged byte,
+    // a chunk's length or type included, leaves the file loading.
+    bool every_damage_fails = false;
 };
+
+// 16 x 4, every pixel its own colour.
+Image Good16x4() {
+    return RgbImage(16, 4, [](std::uint32_t x, std::uint32_t y) { return 0x102030u + x * 0x010203u + y * 0x300000u; });
+}
 
 // Small files that between them have Adam7, IDAT runs with empty chunks, every
 // ancillary chunk the decoder reads or skips, and a tail after IEND.
 const SweptFile kFiles[] = {
+    {"Rgb8TwoIdats", [] { return MakePng(Good16x4(), {.idat_sizes = {30}}); }},
+    {"Adam7Rgb8EveryChunkRead", [] {
+         return MakePng(Good16x4(), {.interlaced = true, .idat_sizes = {25, 0, 25},
+                                     .before_idat = {Chunk("gAMA", Be32(45455)), Chunk("tEXt", {'k', 0, 'v'})}});
+     }, true},
     {"Adam7Rgb8", [] {
          const Image image = RgbImage(20, 9, [](std::uint32_t x, std::uint32_t y) { return x * 0x0C0B0Au ^ y * 0x302010u; });
          return MakePng(image, {.interlaced = true, .idat_sizes = {17, 0, 23},
@@ -43,10 +57,6 @@ const SweptFile kFiles[] = {
      }},
 };
 
-std::uint32_t Be32At(const Bytes& file, std::size_t at) {
-    return std::uint32_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
-}
-
 // One chunk of a file, where it lies and whether the decoder passes over it unread.
 struct ChunkSpan {
     std::string type;
@@ -60,7 +70,7 @@ std::vector<ChunkSpan> ChunksOf(const Bytes& file) {
     std::vector<ChunkSpan> chunks;
     bool complete = false;
     for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::size_t end = at + 12 + Be32At(file, at);
+        const std::size_t end = at + 12 + vantile::ReadBe32(&file[at]);
         const std::string type(file.begin() + at + 4, file.begin() + at + 8);
         chunks.push_back({type, at, at + 8, end, type == "cHRM" || (type == "IDAT" && complete)});
         if (type == "IDAT" && !complete)
@@ -176,8 +186,13 @@ TEST_P(Sweeps, EveryDamagedByteFailsAsItsChunkSays) {
             } else if (at >= c->data) {
                 EXPECT_EQ(outcome, kCrc) << where;
             } else {
-                // A damaged length or type: any of the decoder's own outcomes.
-                EXPECT_TRUE(outcome == "loaded" || IsLoadFailure(outcome)) << where << ": " << outcome;
+                // A damaged length or type: any of the decoder's own outcomes, a failure
+                // where every chunk is read.
+                if (GetParam().every_damage_fails) {
+                    EXPECT_TRUE(IsLoadFailure(outcome)) << where << ": " << outcome;
+                } else {
+                    EXPECT_TRUE(outcome == "loaded" || IsLoadFailure(outcome)) << where << ": " << outcome;
+                }
             }
         }
     }

@@ -175,6 +175,71 @@ TEST(Stages, BulkStagesMatchPixelByPixelWork) {
     }
 }
 
+// Pictures for the one-pass stages: each row says what it tries.
+struct OnePassCase {
+    const char* name;
+    int width;
+    int height;
+    TColor (*colour)(int n);  // the colour of pixel n in scan order
+};
+
+const OnePassCase kOnePassCases[] = {
+    // One colour: one entry, every row the same.
+    {"one colour", 16, 7, [](int) { return TColor{0x123456}; }},
+    // 40 colours over and over: the first 15 keep their nearest index when met again.
+    {"repeats past fifteen", 16, 50, [](int n) { return static_cast<TColor>((n % 40) * 0x050301); }},
+    // The first colours come back after many others, in runs of 3.
+    {"runs and returns", 16, 64, [](int n) { return n % 97 < 48 ? PaletteColour(n / 3 % 16) : static_cast<TColor>(n * 2654435761u >> 8); }},
+    // Every pixel its own colour, black first (the colour the scan starts from).
+    {"all distinct", 16, 300, [](int n) { return static_cast<TColor>(n) * 0x010203u & 0xFFFFFF; }},
+    // Columns 16 on are neither collected nor encoded.
+    {"wider", 20, 9, [](int n) { return static_cast<TColor>(n % 20 < 16 ? n % 5 : 0xABCDEF); }},
+    // Narrower than 16: a collect, and no codes at all.
+    {"narrow", 15, 4, [](int n) { return static_cast<TColor>(n % 31); }},
+    {"no rows", 16, 0, [](int n) { return static_cast<TColor>(n); }},
+};
+
+Picture OnePassPicture(const OnePassCase& c) {
+    Picture p(c.width, c.height);
+    int n = 0;
+    for (int r = 0; r < c.height; ++r)
+        for (int x = 0; x < c.width; ++x) p.ScanLine(r)[x] = TripleOf(c.colour(n++));
+    return p;
+}
+
+TEST(Stages, OnePassStagesMatchMapThenEncode) {
+    for (const OnePassCase& c : kOnePassCases) {
+        SCOPED_TRACE(c.name);
+        const Picture source = OnePassPicture(c);
+        ColourMap map;
+        CollectColours(source, map);
+        const auto expected = EncodeLines(MapPicture(source, map));
+        EXPECT_EQ(EncodeCollectedLines(source), expected);
+        EXPECT_EQ(EncodeMappedLines(source, map), expected);
+        // Re-mapped, and over the picture upside down, whose colours come in another
+        // order than the entries.
+        for (int p = 0; p < map.Count(); p += 2) map.RemapEntry(p, (p * 7 + 3) % 16);
+        Picture upside_down(source.Width(), source.Height());
+        for (int r = 0; r < source.Height(); ++r)
+            std::copy_n(source.ScanLine(source.Height() - 1 - r), source.Width(), upside_down.ScanLine(r));
+        for (const Picture* picture : {&source, static_cast<const Picture*>(&upside_down)})
+            EXPECT_EQ(EncodeMappedLines(*picture, map), EncodeLines(MapPicture(*picture, map)));
+    }
+}
+
+// Colours without an entry read as index 0, as their mapped pixels do.
+TEST(Stages, MappedLinesOfColoursWithoutEntry) {
+    Picture source(16, 3, kWhite);
+    source.ScanLine(1)[2] = kRed;
+    ColourMap partial;
+    partial.AddColour(ColourOf(kRed));
+    partial.RemapEntry(0, 9);
+    const ColourMap empty;
+    for (const ColourMap* map : {static_cast<const ColourMap*>(&partial), &empty})
+        EXPECT_EQ(EncodeMappedLines(source, *map), EncodeLines(MapPicture(source, *map)));
+    EXPECT_EQ(LineHex((*EncodeMappedLines(source, partial))[1]), "0090000000000000");
+}
+
 TEST(Stages, WiderPictureKeepsColumnsBeyondSixteen) {
     Picture source(20, 2, kRed);
     ColourMap map;

@@ -19,6 +19,21 @@
 
 namespace windowtest {
 
+// Closes every modal widget that opens while it lives (a chooser the step opened,
+// say), polling every 50 ms.
+class ModalCloser {
+public:
+    ModalCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        timer_.start(50);
+    }
+
+private:
+    QTimer timer_;
+};
+
 // Runs one step on each modal widget that opens, in order, polling every 20 ms.
 class ModalScript {
 public:
@@ -48,12 +63,14 @@ inline ModalScript::Step Choose(const QString& name) {
         QVERIFY2(dialog != nullptr, "the chooser is not the modal widget");
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(edit != nullptr);
-        // The folder is read in the background, and its end re-selects the remembered
-        // file, text and all: wait for it before typing.
+        // The folder is read in the background, and while the name box lacks the focus
+        // each change of the list's selection (the remembered file's row, once read)
+        // rewrites its text: click into it first, as a person would.
         auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         QVERIFY(list != nullptr);
         QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
-        QTest::qWait(20);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClick(edit, Qt::Key_Backspace);

@@ -1,5 +1,5 @@
-// The decoder's failure texts as users know them, spelled out here so that tests
-// compare whole messages, and the outcome of a load as one string.
+// The decoder's failure texts spelled out a second time, apart from failures.cpp, so
+// that tests compare whole messages; and the outcome of a load as one string.
 #pragma once
 
 #include <string>

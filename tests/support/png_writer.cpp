@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "png_bytes.h"
+
 namespace pngtest {
 
 Bytes Be32(std::uint32_t v) {
@@ -100,10 +102,36 @@ void AppendFiltered(Bytes& out, const Bytes& row, const Bytes& prev, int type, i
     }
 }
 
+// Appends `row` filtered by the type that the least sum of absolute values picks.
+void AppendBestFiltered(Bytes& out, const Bytes& row, const Bytes& prev, int step) {
+    Bytes best;
+    long best_sum = -1;
+    for (int type = 0; type <= 4; ++type) {
+        Bytes trial;
+        AppendFiltered(trial, row, prev, type, step);
+        long sum = 0;
+        for (std::size_t i = 1; i < trial.size(); ++i) sum += std::abs(int(std::int8_t(trial[i])));
+        if (best_sum < 0 || sum < best_sum) {
+            best_sum = sum;
+            best = std::move(trial);
+        }
+    }
+    out.insert(out.end(), best.begin(), best.end());
+}
+
 // The pixels of `image` at columns x0, x0 + dx, ... of row y, packed.
 Bytes SubRow(const Image& image, std::uint32_t y, std::uint32_t x0, std::uint32_t dx) {
     const int bits = image.BitsPerPixel();
     const std::uint32_t width = image.width > x0 ? (image.width - x0 + dx - 1) / dx : 0;
+    if (bits % 8 == 0) {
+        // Whole bytes a pixel: copied pixel by pixel, as large pictures need.
+        const std::size_t step = static_cast<std::size_t>(bits / 8);
+        Bytes out(width * step);
+        for (std::uint32_t j = 0; j < width; ++j)
+            std::copy_n(image.rows[y].begin() + static_cast<std::ptrdiff_t>((x0 + j * dx) * step), step,
+                        out.begin() + static_cast<std::ptrdiff_t>(j * step));
+        return out;
+    }
     Bytes out((static_cast<std::size_t>(width) * bits + 7) / 8, 0);
     for (std::uint32_t j = 0; j < width; ++j) {
         const std::size_t from = static_cast<std::size_t>(x0 + j * dx) * bits;
@@ -132,7 +160,10 @@ Bytes Scanlines(const Image& image, bool interlaced, int filter) {
         int n = 0;
         for (std::uint32_t y = pass.y0; y < image.height; y += pass.dy, ++n) {
             const Bytes row = SubRow(image, y, pass.x0, pass.dx);
-            AppendFiltered(out, row, prev, filter == kCycleFilters ? n % 5 : filter, step);
+            if (filter == kBestFilter)
+                AppendBestFiltered(out, row, prev, step);
+            else
+                AppendFiltered(out, row, prev, filter == kCycleFilters ? n % 5 : filter, step);
             prev = row;
         }
     }
@@ -225,7 +256,7 @@ Bytes PngOfStream(const Bytes& ihdr, const Bytes& stream, std::size_t idat_size)
 
 Bytes WithRightCrcs(Bytes file) {
     for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::uint64_t length = std::uint64_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        const std::uint64_t length = vantile::ReadBe32(&file[at]);
         if (at + 12 + length > file.size()) break;
         const std::size_t end = at + 8 + static_cast<std::size_t>(length);
         const Bytes crc = Be32(static_cast<std::uint32_t>(crc32(0, &file[at + 4], static_cast<uInt>(length + 4))));

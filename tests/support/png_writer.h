@@ -1,5 +1,6 @@
-// Builds PNG files for the tests, valid or broken on purpose: any colour type and
-// bit depth, each filter type, Adam7, IDAT data split anywhere, CRCs right or wrong.
+// Builds PNG files for the tests, the benchmarks and the fuzz target, valid or broken
+// on purpose: any colour type and bit depth, each filter type or the best one, Adam7,
+// IDAT data split anywhere, stored or repeated deflate blocks, CRCs right or wrong.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Four big-endian bytes.
 Bytes Be32(std::uint32_t value);
-// `a` then `b`.
+// The parts one after another.
 Bytes Join(std::initializer_list<Bytes> parts);
 
 // The 8-byte PNG signature.
@@ -44,9 +45,11 @@ Image RgbImage(std::uint32_t width, std::uint32_t height,
 Image SampleImage(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
                   const std::function<std::uint32_t(std::uint32_t, std::uint32_t, int)>& sample);
 
-// Filter choice for each row: a fixed type 0..4 (or above, stored as is), or -1
-// for a cycle through 0..4 by row.
+// Filter choice for each row: a fixed type 0..4 (or above, stored as is), -1 for a
+// cycle through 0..4 by row, or -2 for the type whose bytes, read as signed, have the
+// least sum of absolute values, as common encoders choose.
 inline constexpr int kCycleFilters = -1;
+inline constexpr int kBestFilter = -2;
 
 // The scanlines, each with its filter byte, passes in Adam7 order when `interlaced`.
 Bytes Scanlines(const Image& image, bool interlaced, int filter = kCycleFilters);

@@ -1,0 +1,59 @@
+// The palette indexes that collecting a scan of colours gives, without keeping its list.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "colour_map.h"
+#include "colour_set.h"
+
+namespace vantile {
+
+// Takes the colours of a scan in order and tells the index that each one's entry
+// has in a ColourMap that AddColour was given the same colours. Only the first
+// ColourMap::kMatchedEntries distinct colours have their own index; every later
+// one has kOverflowIndex, so all that is kept of the others is whether they were
+// met: one bit per 24-bit colour, 2 MiB of pages handed out zeroed and touched
+// only where colours land.
+class ScanIndexes {
+public:
+    ScanIndexes();
+
+    // The index of the colour's entry once it has been added.
+    int Add(TColor colour) {
+        colour &= 0x00FFFFFF;
+        // A colour's index never changes during a scan, so answers can be kept: a
+        // picture of a few hundred colours is then one cached lookup a pixel, with no
+        // branch that depends on where one colour's run ends.
+        std::uint32_t& cached = recent_[(colour * 0x9E3779B1u) >> (32 - kRecentBits)];
+        if ((cached & (kCached | 0x00FFFFFF)) == (kCached | colour)) return static_cast<int>(cached >> 24 & 15);
+        const int index = seen_.Insert(colour) ? AddNew(colour) : FoundIndex(colour);
+        cached = kCached | static_cast<std::uint32_t>(index) << 24 | colour;
+        return index;
+    }
+
+private:
+    static constexpr int kRecentBits = 12;
+    static constexpr std::uint32_t kCached = 0x80000000u;
+    int AddNew(TColor colour);
+    int FoundIndex(TColor colour) const {
+        // All 16 candidates compared at once (unused ones hold no 24-bit colour); at
+        // most one matches, so or-ing the matching lanes' index + 1 gives its index.
+        Quad hit{};
+        for (int q = 0; q < kQuads; ++q) hit |= (first_[q] == colour) & first_index_[q];
+        const std::uint32_t found = hit[0] | hit[1] | hit[2] | hit[3];
+        return found == 0 ? ColourMap::kOverflowIndex : static_cast<int>(found - 1);
+    }
+
+    // Four lanes, one vector register on most processors.
+    using Quad = std::uint32_t __attribute__((vector_size(4 * sizeof(std::uint32_t))));
+    static constexpr int kQuads = 4;
+    ColourSet seen_;
+    std::array<Quad, kQuads> first_;
+    std::array<Quad, kQuads> first_index_{};  // index + 1 of each first colour, 0 where none
+    int count_ = 0;  // distinct colours met, counted up to kMatchedEntries
+    // kCached | index << 24 | colour of colours met lately, by a hash of the colour.
+    std::array<std::uint32_t, std::size_t{1} << kRecentBits> recent_{};
+};
+
+}  // namespace vantile
