@@ -7,8 +7,6 @@
 // outcome must be the same. Where ISA-L is built in, each of these decodes runs
 // with zlib's inflater and with ISA-L's as well, and the two must agree on every
 // message and every pixel.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
