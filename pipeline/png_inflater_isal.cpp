@@ -102,6 +102,8 @@ private:
     int bit_ = 0;
     bool last_block_ = false;
     std::size_t ahead_ = 0;  // output of this block handed out before ISA-L gave it
+    bool header_read_ = false;       // ISA-L has read the block's header
+    std::uint32_t body_input_ = 0;   // kept input held back from ISA-L until then
 
     // zlib reads each block header here first; it never writes output.
     z_stream headers_{};
@@ -181,7 +183,12 @@ InflateStatus IsalInflater::Step(std::span<const std::uint8_t> input) {
     if (kept_size_ == 0 && !input.empty()) kept_origin_ = Position(input.data());
     if (!input.empty()) std::memcpy(kept_.get() + kept_size_, input.data(), input.size());
     kept_size_ += input.size();
-    if (stage_ == Stage::kBlockBody) isal_->avail_in += static_cast<std::uint32_t>(input.size());
+    if (stage_ == Stage::kBlockBody) {
+        if (header_read_)
+            isal_->avail_in += static_cast<std::uint32_t>(input.size());
+        else
+            body_input_ += static_cast<std::uint32_t>(input.size());
+    }
     return Run();
 }
 
@@ -273,12 +280,17 @@ void IsalInflater::StartBody() {
     if (block_history_size_ > 0)
         isal_inflate_set_dict(isal_.get(), window_.data() + out_at_ - block_history_size_,
                               static_cast<std::uint32_t>(block_history_size_));
-    // The block begins at bit `bit_` of its first byte; its BFINAL bit is set so that
-    // ISA-L stops at the block's end.
-    isal_->read_in = (kept_[0] >> bit_) | 1u;
+    // The block begins at bit `bit_` of its first byte. ISA-L first gets only the
+    // header's bytes: it picks its fastest tables for a block that is not the last,
+    // and once it has read the header it is told that the block is the last, so
+    // that it stops at the block's end.
+    isal_->read_in = kept_[0] >> bit_;
     isal_->read_in_length = 8 - bit_;
     isal_->next_in = kept_.get() + 1;
-    isal_->avail_in = static_cast<std::uint32_t>(kept_size_ - 1);
+    const std::size_t header_bytes = header_at_ > 0 ? header_at_ - 1 : 0;
+    isal_->avail_in = static_cast<std::uint32_t>(header_bytes);
+    body_input_ = static_cast<std::uint32_t>(kept_size_ - 1 - header_bytes);
+    header_read_ = false;
     ahead_ = 0;
     stage_ = Stage::kBlockBody;
 }
@@ -314,6 +326,26 @@ bool IsalInflater::DecodeBody(InflateStatus& status) {
         if (result != ISAL_DECOMP_OK) {
             status = TakeOver({});
             return false;
+        }
+        if (!header_read_) {
+            const auto state = isal_->block_state;
+            if (state == ISAL_BLOCK_CODED || state == ISAL_BLOCK_TYPE0) {
+                isal_->bfinal = 1;
+                isal_->avail_in += body_input_;
+                body_input_ = 0;
+                header_read_ = true;
+                continue;
+            }
+            // The block ended within its header's last byte; an ISA-L that has begun
+            // the next header leaves its place unknown, and zlib takes over.
+            if (state == ISAL_BLOCK_NEW_HDR && !last_block_) return true;
+            if (state != ISAL_BLOCK_INPUT_DONE && state != ISAL_BLOCK_FINISH) {
+                status = TakeOver({});
+                return false;
+            }
+            header_read_ = true;
+            isal_->avail_in += body_input_;
+            body_input_ = 0;
         }
         if (isal_->block_state == ISAL_BLOCK_FINISH) return true;
         if (isal_->avail_out == 0) continue;
