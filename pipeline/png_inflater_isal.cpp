@@ -73,6 +73,7 @@ private:
     bool DecodeBody(InflateStatus& status);
     void EndBlock();
     InflateStatus CatchUp();
+    bool EndsInHeaderByte();
     InflateStatus TakeOver(std::span<const std::uint8_t> rest);
     // zlib decodes `first`, then `second`, until a block ends where ISA-L can go on.
     InflateStatus FeedZlib(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second);
@@ -329,6 +330,10 @@ bool IsalInflater::DecodeBody(InflateStatus& status) {
         }
         if (!header_read_) {
             const auto state = isal_->block_state;
+            if ((state == ISAL_BLOCK_CODED || state == ISAL_BLOCK_TYPE0) && EndsInHeaderByte()) {
+                status = TakeOver({});
+                return false;
+            }
             if (state == ISAL_BLOCK_CODED || state == ISAL_BLOCK_TYPE0) {
                 isal_->bfinal = 1;
                 isal_->avail_in += body_input_;
@@ -384,6 +389,26 @@ InflateStatus IsalInflater::CatchUp() {
         ahead_ = produced;
     }
     return InflateStatus::kOk;
+}
+
+// ISA-L reads on from the header into the bits left in its last byte. Should those
+// bits end the block, ISA-L may have begun the next one, whose header zlib has not
+// read: zlib, from where it stopped after the header, tells whether they do.
+bool IsalInflater::EndsInHeaderByte() {
+    const std::uint64_t header_end = std::uint64_t(header_at_) * 8 - std::uint64_t(headers_.data_type & 63);
+    const std::uint64_t at = std::uint64_t(isal_->next_in - kept_.get()) * 8 - std::uint64_t(isal_->read_in_length);
+    if (at <= header_end) return false;
+    z_stream tail{};
+    if (inflateCopy(&tail, &headers_) != Z_OK) return true;
+    std::uint8_t out[16];
+    tail.next_in = nullptr;
+    tail.avail_in = 0;
+    tail.next_out = out;
+    tail.avail_out = sizeof out;
+    inflate(&tail, Z_BLOCK);
+    const bool ended = (tail.data_type & 128) != 0;
+    inflateEnd(&tail);
+    return ended;
 }
 
 void IsalInflater::EndBlock() {

@@ -325,6 +325,77 @@ TEST(Inflater, EveryRoomAgrees) {
     }
 }
 
+// Bits as deflate packs them: values from the least significant bit, Huffman codes
+// from their first bit.
+class BitWriter {
+public:
+    void Bits(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Put((value >> i) & 1);
+    }
+    void Code(const char* code) {
+        for (; *code; ++code) Put(*code == '1');
+    }
+    void Align() {
+        while (used_ != 0) Put(0);
+    }
+    void Byte(std::uint8_t byte) { Bits(byte, 8); }
+    Bytes bytes_;
+
+private:
+    void Put(bool bit) {
+        if (used_ == 0) bytes_.push_back(0);
+        if (bit) bytes_.back() |= static_cast<std::uint8_t>(1 << used_);
+        used_ = (used_ + 1) % 8;
+    }
+    int used_ = 0;
+};
+
+// A block that ends within the last byte of its header, a fixed block's header after
+// it in the same byte: ISA-L reads on into the next block where zlib has read only
+// the first header. 40000 stored bytes first, so that ISA-L decodes these blocks.
+TEST(Inflater, ABlockEndingInItsHeadersLastByteAgrees) {
+    BitWriter w;
+    w.Byte(0x78);
+    w.Byte(0x01);
+    const Bytes stored(40000, 'B');
+    w.Bits(0, 1);  // not the last
+    w.Bits(0, 2);  // stored
+    w.Align();
+    w.Bits(40000, 16);
+    w.Bits(~40000u & 0xFFFF, 16);
+    for (const std::uint8_t b : stored) w.Byte(b);
+    // Dynamic: literal 0 and end of block, 1 bit each; no distances.
+    w.Bits(0, 1);
+    w.Bits(2, 2);
+    w.Bits(0, 5);   // 257 literal/length codes
+    w.Bits(0, 5);   // 1 distance code
+    w.Bits(14, 4);  // 18 code length codes
+    // In the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1: 18 gets 1 bit, 0 and 1 get 2.
+    for (const int length : {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) w.Bits(length, 3);
+    // Code lengths: 18 is "0", 0 is "10", 1 is "11".
+    w.Code("11");                 // literal 0: 1 bit
+    w.Code("0"), w.Bits(127, 7);  // 138 zeros
+    w.Code("0"), w.Bits(104, 7);  // 115 zeros
+    w.Code("10"), w.Code("10");   // 2 zeros: literals 1 to 255 have none
+    w.Code("11");                 // end of block: 1 bit
+    w.Code("10");                 // no distance code
+    w.Code("1");                  // end of block, 7 bits of the byte still free
+    w.Bits(1, 1);                 // the last block,
+    w.Bits(1, 2);                 // fixed
+    w.Code("01110001");           // 'A'
+    w.Code("0000000");            // end of block
+    w.Align();
+    Bytes data = stored;
+    data.push_back('A');
+    const std::uint32_t adler = static_cast<std::uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size())));
+    for (int shift = 24; shift >= 0; shift -= 8) w.Byte(static_cast<std::uint8_t>(adler >> shift));
+
+    const Outcome zlib = Inflated(InflateBackend::kZlib, w.bytes_, 65536);
+    EXPECT_EQ(zlib.output, data);
+    EXPECT_NE(zlib.calls.find("stream end"), std::string::npos);
+    ExpectSame(w.bytes_, {1, 5, 40011, 65536}, {kNoLimit, 40000, 40001}, "a block ending in its header's byte");
+}
+
 // The decoder with each inflater on files past ISA-L's first 32 KiB: cut anywhere,
 // damaged anywhere with the CRCs made right, their IDATs of all sizes. The message or
 // every pixel must be the same.
