@@ -3,8 +3,8 @@
 // - the 2-byte zlib header and the Adler-32 at the end are read here, with zlib's tests;
 // - every block header is first read by zlib (Z_TREES stops it there), because ISA-L
 //   accepts some code sets that zlib refuses (incomplete ones, for one);
-// - ISA-L gets one block at a time, its BFINAL bit set, so that it stops at the block's
-//   end and the next header's place is known;
+// - ISA-L gets one block at a time: told once it has read the header that the block
+//   is the last, it stops at the block's end, and the next header's place is known;
 // - where ISA-L and zlib might part, zlib takes over from the start of the current
 //   block, from the block's input kept here and the 32 KiB of output before it: on any
 //   ISA-L error (zlib then finds the fault, or finds that it cannot reach it yet), when
