@@ -18,10 +18,11 @@ StartOptions ParseStartArguments(int argc, char** argv) {
 }
 
 std::string StartHelpText() {
-    return "Usage: vantile [--help] [--version]\n"
+    return "Usage: vantile [--help] [--version] [FILE]\n"
            "Opens the Vantile window: load a PNG picture, give each of its colours one of the\n"
            "16 palette colours and copy out one line code per pixel row for 16-pixel LED lines.\n"
            "\n"
+           "  FILE       a PNG to open as if chosen with Load; reloaded when saved\n"
            "  --help     show this text\n"
            "  --version  show the version\n"
            "\n"

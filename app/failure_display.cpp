@@ -11,10 +11,14 @@ namespace vantile {
 
 void RunGuarded(QWidget* parent, const std::function<void()>& handler) {
     // The message is taken out before the box opens, so the exception is gone by then.
+    if (const std::optional<std::string> message = FailureOf(handler)) ShowFailure(parent, *message);
+}
+
+std::optional<std::string> FailureOf(const std::function<void()>& handler) {
     std::string message;
     try {
         handler();
-        return;
+        return std::nullopt;
     } catch (const Exception& failure) {
         message = failure.Message();
     } catch (const std::bad_alloc&) {
@@ -23,7 +27,7 @@ void RunGuarded(QWidget* parent, const std::function<void()>& handler) {
         // Not ours, but it must not unwind through Qt's event loop either.
         message = failure.what();
     }
-    ShowFailure(parent, message);
+    return message;
 }
 
 void ShowFailure(QWidget* parent, const std::string& message) {

@@ -2,23 +2,28 @@
 
 #include <QMetaMethod>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "access_keys.h"
 #include "anchors.h"
 #include "colour_list_model.h"
+#include "drop_target.h"
 #include "event_bindings.h"
 #include "failure_display.h"
+#include "file_watch.h"
 #include "line_text.h"
 #include "list_box.h"
 #include "load_picture.h"
 #include "menu_style.h"
 #include "open_picture_dialog.h"
+#include "pane_menu.h"
 #include "pane_text.h"
 #include "palette.h"
 #include "panel.h"
 #include "picture_bridge.h"
 #include "picture_view.h"
 #include "stages.h"
+#include "tooltips.h"
 #include "ui_form_main.h"
 
 TForm1* Form1 = nullptr;
@@ -85,6 +90,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
         click.connect(click.source, this, [this, click] { RunHandler(click.handler, click.source); });
     // The create handler runs once every event is bound.
     if (bindings.on_create.isValid()) RunHandler(bindings.on_create, this);
+    AddOpenRoutesAndTips();
 }
 
 TForm1::~TForm1() {
@@ -136,11 +142,7 @@ void TForm1::RunHandler(const QMetaMethod& handler, QObject* sender) {
 
 void TForm1::Button1Click(QObject*) {
     if (!OpenPictureDialog->Execute()) return;
-    // Cleared before the file is touched, so a failed load leaves no selection.
-    ColourList->SetItemIndex(-1);
-    Image1->SetPicture(vantile::LoadSourcePicture(OpenPictureDialog->FileName().toStdString()));
-    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
-    Button2Click(nullptr);
+    LoadPicture(OpenPictureDialog->FileName(), false);
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -160,6 +162,7 @@ void TForm1::Panel2Click(QObject* Sender) {
     if (swatch == nullptr || position < 0) return;
     // Only that row changes; the selection stays and no handler runs.
     ColourItems->RemapEntry(position, swatch->Tag());
+    user_remaps_.Record(ColourItems->Map().EntryColour(position), swatch->Tag(), position);
     ShowPaletteIndex(swatch->Tag());
     Button2Click(nullptr);
 }
@@ -186,4 +189,86 @@ void TForm1::ShowPaletteIndex(int index) {
     Panel19->SetColor(vantile::ToQColor(vantile::PaletteColour(index)));
     Panel19->SetCaption(QString::number(index));
     Panel19->SetCaptionColor(vantile::ToQColor(vantile::IndexLabelColour(index)));
+}
+
+// The routes into a load besides the chooser, and the reload.
+
+void TForm1::OpenFile(const QString& file_name) {
+    vantile::RunGuarded(this, [&] {
+        OpenPictureDialog->SetFileName(file_name);
+        LoadPicture(file_name, false);
+    });
+}
+
+void TForm1::LoadPicture(const QString& file_name, bool reload) {
+    const int selected = SelectedEntry();
+    const vantile::TColor selected_colour = selected >= 0 ? ColourItems->Map().EntryColour(selected) : 0;
+    const int pane_scroll = Lines->verticalScrollBar()->value();
+    const int list_scroll = ColourList->verticalScrollBar()->value();
+    // Cleared before the file is touched, so a failed load leaves no selection; a
+    // failed reload leaves everything as it was.
+    if (!reload) ColourList->SetItemIndex(-1);
+    // Taken before the file is read: a save while it is read is seen afterwards.
+    const vantile::FileStamp stamp = vantile::StampOf(file_name);
+    vantile::Picture source = vantile::LoadSourcePicture(file_name.toStdString());
+    if (!reload) user_remaps_.Clear();
+    loaded_file_ = file_name;
+    file_watch_->Follow(file_name, stamp);
+    Image1->SetPicture(std::move(source));
+    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
+    // The user's re-maps whose colour is still there, and where the selected colour
+    // went; the rest of the entries keep the 15 + 1 rule.
+    std::vector<vantile::TColor> kept;
+    std::vector<int> last_seen;
+    for (const vantile::UserRemaps::Remap& remap : user_remaps_.All()) {
+        kept.push_back(remap.colour);
+        last_seen.push_back(remap.position);
+    }
+    const bool keep_selection = reload && selected >= 0;
+    if (keep_selection) {
+        kept.push_back(selected_colour);
+        last_seen.push_back(selected);
+    }
+    const std::vector<int> positions = vantile::PositionsOf(ColourItems->Map(), kept, last_seen);
+    user_remaps_.Relocate(positions);
+    for (std::size_t i = 0; i < user_remaps_.All().size(); ++i)
+        if (positions[i] >= 0) ColourItems->RemapEntry(positions[i], user_remaps_.All()[i].index);
+    Button2Click(nullptr);
+    const QString tip = vantile::PictureToolTip(file_name, Image1->GetPicture().Width(), Image1->GetPicture().Height());
+    Image1->setToolTip(tip);
+    Image2->setToolTip(tip);
+    if (!reload) return;
+    if (keep_selection && positions.back() >= 0) {
+        // A selection makes the list lay out its rows at once, and slower with a row
+        // current: laid out first, as a load's first paint would.
+        ColourList->doItemsLayout();
+        ColourList->SetItemIndex(positions.back());
+        ColourListClick(nullptr);
+    }
+    ColourList->verticalScrollBar()->setValue(list_scroll);
+    Lines->verticalScrollBar()->setValue(pane_scroll);
+}
+
+void TForm1::ReloadFile(bool show_failure) {
+    const std::optional<std::string> failure = vantile::FailureOf([this] { LoadPicture(loaded_file_, true); });
+    if (!failure) return;
+    if (show_failure)
+        vantile::ShowFailure(this, *failure);
+    else
+        file_watch_->ReloadFailed();
+}
+
+void TForm1::AddOpenRoutesAndTips() {
+    auto* drops = new vantile::DropTarget(this);
+    connect(drops, &vantile::DropTarget::FileDropped, this, &TForm1::OpenFile);
+    file_watch_ = new vantile::FileWatch(this);
+    connect(file_watch_, &vantile::FileWatch::Changed, this, [this] { ReloadFile(false); });
+    connect(file_watch_, &vantile::FileWatch::StillBroken, this, [this] { ReloadFile(true); });
+    vantile::InstallPaneMenu(Lines, [this] {
+        vantile::PaneCodes pane{loaded_file_.toStdString(), {}, user_remaps_.PresentIn(ColourItems->Map())};
+        if (const auto codes = vantile::EncodeLines(Image2->GetPicture())) pane.codes = *codes;
+        return pane;
+    });
+    vantile::InstallEntryToolTips(ColourList, ColourItems);
+    for (int k = 0; k < vantile::kPaletteSize; ++k) Swatch(k)->setToolTip(vantile::SwatchToolTip(k));
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "user_remaps.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -22,6 +24,7 @@ namespace vantile {
 class AnchorLayer;
 class Bevel;
 class ColourListModel;
+class FileWatch;
 class ListBox;
 class MenuStyle;
 class Panel;
@@ -68,6 +71,20 @@ public:
     // Swatch k (0..15): Panel3 for 0 up to Panel18 for 15.
     vantile::Panel* Swatch(int k) const;
 
+    // Loads `file_name` as if it had been chosen (a drop, the command line); a
+    // failure shows its box over the window.
+    void OpenFile(const QString& file_name);
+    // The file the window shows and watches; empty before the first load.
+    const QString& LoadedFile() const { return loaded_file_; }
+    // The re-maps the user made since the file was loaded, kept across reloads.
+    const vantile::UserRemaps& Remaps() const { return user_remaps_; }
+    // The Load command from the step after the chooser; every route into a load runs
+    // it. `reload` keeps the user's re-maps, the selection and the scroll positions.
+    void LoadPicture(const QString& file_name, bool reload);
+    // What the file watch runs when LoadedFile() changed on disk: a reload whose
+    // failure is shown only when `show_failure`, and otherwise left to the watch.
+    void ReloadFile(bool show_failure);
+
 public slots:
     // The handlers, bound by name from the layout; each takes the control that raised the event.
     void Button1Click(QObject* Sender);
@@ -91,10 +108,15 @@ private:
     int SelectedEntry() const;
     // Panel19 shows palette index `index`: its colour, its number, its label colour.
     void ShowPaletteIndex(int index);
+    // Drops, the file watch, the pane's context menu and the tooltips: none adds a control.
+    void AddOpenRoutesAndTips();
 
     std::unique_ptr<Ui::TForm1> ui_;
     vantile::AnchorLayer* anchors_;
     vantile::MenuStyle* menu_style_;
+    vantile::FileWatch* file_watch_;
+    vantile::UserRemaps user_remaps_;
+    QString loaded_file_;
 };
 
 // The one window, set as its construction begins and valid until the program ends.

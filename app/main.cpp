@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "event_bindings.h"
 #include "failure_display.h"
+#include "file_argument.h"
 #include "form_main.h"
 #include "no_settings.h"
 #include "version.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
     vantile::ForbidDragResize(form.get());
     vantile::PlaceAtDesktopCentre(form.get());
     form->show();
+    vantile::OpenFileArgument(form.get(), QCoreApplication::arguments().mid(1));
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }

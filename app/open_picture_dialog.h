@@ -59,6 +59,8 @@ public:
     bool Execute();
     // The full name of the last file chosen, as the dialog gave it.
     const QString& FileName() const { return file_name_; }
+    // A file opened by another route becomes the name the chooser offers next.
+    void SetFileName(const QString& file_name) { file_name_ = file_name; }
     // The filter row (0-based) of the last choice.
     int FilterRow() const { return filter_row_; }
     PicturePreview* Preview() const { return preview_; }

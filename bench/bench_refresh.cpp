@@ -1,10 +1,16 @@
 // A swatch click's refresh chain on the largest picture, against the pane taking its text.
 // Run by hand: build/bench/bench_refresh (picks the offscreen platform when none is set).
-// The chain should stay within 1.5 times BM_PaneTakesTextWhole, a load within 1.15 times.
+// The chain should stay within 1.5 times BM_PaneTakesTextWhole, a load within 1.15 times;
+// a drop and a reload of the picture within BM_LoadLargestPicture, the load after the chooser.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
+// The drop reaches the window as a window system hands it over.
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 
@@ -91,38 +97,103 @@ void BM_PaneTakesTextWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneTakesTextWhole)->Unit(benchmark::kMillisecond);
 
-// The picture as a PNG file in `dir`.
-QString SaveDistinctPng(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("distinct.png"));
-    QImage image(vantile::kLineColumns, kRows, QImage::Format_RGB32);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < vantile::kLineColumns; ++c) image.setPixel(c, r, 0xFF000000u | std::uint32_t(r * 16 + c));
-    image.save(path, "PNG");
-    return path;
+// That picture as a PNG file in a folder of its own.
+struct LargestFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("distinct.png"));
+    LargestFile() {
+        QImage image(vantile::kLineColumns, kRows, QImage::Format_RGB32);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < vantile::kLineColumns; ++c) image.setPixel(c, r, 0xFF000000u | std::uint32_t(r * 16 + c));
+        image.save(path, "PNG");
+    }
+};
+
+// The loop run until the window is idle: the list lays out its new rows then, and the
+// pane its lines, in a later pass.
+void RunLoop() {
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
 }
 
-// What the Load command does after the chooser, with the pane emptied first (untimed):
-// a new picture's codes differ from the pane's, so it takes the text whole.
-void LoadAfterChooser(benchmark::State& state, TForm1& form, const QString& path) {
+// A new picture's codes differ from the pane's: it takes the text whole. Each route
+// starts from an idle window.
+void ClearPane(benchmark::State& state, TForm1& form) {
     state.PauseTiming();
     form.Lines->clear();
+    RunLoop();
     state.ResumeTiming();
-    form.ColourList->SetItemIndex(-1);
-    form.Image1->SetPicture(vantile::LoadSourcePicture(path.toStdString()));
-    form.ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(form.Image1->GetPicture(), map); });
-    form.Button2Click(nullptr);
+}
+
+// What the window shows once its loop has run.
+void Shown(TForm1& form) {
+    RunLoop();
     form.repaint();
+}
+
+// Each route's work on its own, out of line, so that a profiler can count just it
+// (valgrind --tool=callgrind --toggle-collect='*ChooserLoad*', and so on).
+[[gnu::noinline]] void ChooserLoad(TForm1& form, const QString& path) {
+    form.LoadPicture(path, false);
+    Shown(form);
+}
+[[gnu::noinline]] void DropOnTheView(TForm1& form, const QMimeData& data) {
+    const QPoint point = form.Image1->mapTo(&form, QPoint(100, 100));
+    QWindowSystemInterface::handleDrag(form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    // The drop queues the load, which the loop then runs.
+    QWindowSystemInterface::handleDrop(form.windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    Shown(form);
+}
+[[gnu::noinline]] void ReloadOnSave(TForm1& form) {
+    form.ReloadFile(false);
+    Shown(form);
 }
 
 // A load of that picture from a PNG file after the chooser: decode, collect, the chain,
 // the window painted (the list lays out its rows then).
 void BM_LoadLargestPicture(benchmark::State& state) {
     LoadedWindow w;
-    QTemporaryDir dir;
-    const QString path = SaveDistinctPng(dir);
-    for (auto _ : state) LoadAfterChooser(state, w.form, path);
+    LargestFile file;
+    for (auto _ : state) {
+        ClearPane(state, w.form);
+        ChooserLoad(w.form, file.path);
+    }
 }
 BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
+
+// The same file dropped on the window: the drop event, then the load it queues.
+void BM_DropLargestPicture(benchmark::State& state) {
+    LoadedWindow w;
+    LargestFile file;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file.path)});
+    for (auto _ : state) {
+        ClearPane(state, w.form);
+        DropOnTheView(w.form, data);
+    }
+    state.counters["loaded"] = w.form.LoadedFile() == file.path;
+}
+BENCHMARK(BM_DropLargestPicture)->Unit(benchmark::kMillisecond);
+
+// The file saved again: a reload that gives back a re-map and the selection
+// halfway down the list; `pane_cleared` makes the pane take its text whole.
+void ReloadLargestPicture(benchmark::State& state, bool pane_cleared) {
+    LoadedWindow w;
+    LargestFile file;
+    w.form.LoadPicture(file.path, false);
+    w.form.ColourList->SetItemIndex(kRows * 8);
+    w.form.Panel2Click(w.form.Swatch(3));
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (pane_cleared) ClearPane(state, w.form);
+        ReloadOnSave(w.form);
+    }
+    state.counters["selected"] = w.form.ColourList->ItemIndex();
+}
+void BM_ReloadLargestPicture(benchmark::State& state) { ReloadLargestPicture(state, true); }
+BENCHMARK(BM_ReloadLargestPicture)->Unit(benchmark::kMillisecond);
+// The usual save: the codes come out as the pane has them.
+void BM_ReloadLargestPictureSameCodes(benchmark::State& state) { ReloadLargestPicture(state, false); }
+BENCHMARK(BM_ReloadLargestPictureSameCodes)->Unit(benchmark::kMillisecond);
 
 // The chain's parts without the pane, to see where its time goes.
 void BM_MapAndEncodeOnly(benchmark::State& state) {

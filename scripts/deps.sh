@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libisal-dev
   qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core xvfb
   openbox xfwm4 icewm dbus-daemon xdotool x11-utils wmctrl imagemagick
+  qt6-base-private-dev  # window tests hand drags to the window as the platform does
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   libpng-dev libspng-dev

@@ -5,13 +5,16 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "no_settings.h"
+
 #define VANTILE_QTEST_MAIN(TestClass)                                                           \
     int main(int argc, char* argv[]) {                                                          \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
-        /* The chooser keeps its folder and column widths in the user's settings; */           \
-        /* the tests keep theirs apart from them. */                                            \
+        /* Test paths for anything else Qt keeps, and no settings at all, as the program: */   \
+        /* test programs running side by side must not read each other's chooser state. */      \
         QStandardPaths::setTestModeEnabled(true);                                               \
         QApplication application(argc, argv);                                                   \
+        vantile::KeepNoSettings();                                                              \
         TestClass test;                                                                          \
         return QTest::qExec(&test, argc, argv);                                                 \
     }

@@ -95,6 +95,42 @@ inline ModalScript::Step ReadBox(QString* text) {
     };
 }
 
+// Every message box that opens while it lives: its text kept, its OK clicked.
+class BoxWatch {
+public:
+    BoxWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box == last_) return;
+            last_ = box;
+            texts_.append(box->text());
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        timer_.start(20);
+    }
+    const QStringList& Texts() const { return texts_; }
+
+private:
+    QStringList texts_;
+    QPointer<QMessageBox> last_;
+    QTimer timer_;
+};
+
+// Picture "A", 16 x 2: row 0 red x 8 then white x 8, row 1 black. Its entries are
+// "0000FF - 14", "FFFFFF - 0", "000000 - 15"; its codes -1229782942255939584 and -1.
+inline pngtest::Bytes PictureA() {
+    return pngtest::MakePng(pngtest::RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
+        return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
+    }));
+}
+
+// The texts of the list's rows, top to bottom.
+inline QStringList ListedEntries(const QAbstractItemModel* model) {
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(); ++row) listed.append(model->index(row, 0).data().toString());
+    return listed;
+}
+
 // Writes `bytes` to `path`.
 inline bool WriteFile(const QString& path, const pngtest::Bytes& bytes) {
     QFile file(path);

@@ -1,0 +1,80 @@
+#include "file_watch.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace vantile {
+
+namespace {
+long long Nanoseconds(const timespec& time) { return time.tv_sec * 1000000000LL + time.tv_nsec; }
+}  // namespace
+
+FileStamp StampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+FileWatch::FileWatch(QObject* parent) : QObject(parent) {
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(kQuietMs);
+    settled_.setSingleShot(true);
+    settled_.setInterval(kSettledMs - kQuietMs);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatch::Noticed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatch::Noticed);
+    connect(&quiet_, &QTimer::timeout, this, [this] {
+        if (!Postponed(quiet_)) emit Changed();
+    });
+    connect(&settled_, &QTimer::timeout, this, [this] {
+        if (!Postponed(settled_)) emit StillBroken();
+    });
+}
+
+void FileWatch::Follow(const QString& path, const FileStamp& stamp) {
+    quiet_.stop();
+    settled_.stop();
+    if (path != path_) {
+        if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+        if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+        path_ = path;
+        watched_ = {};
+        watcher_.addPath(QFileInfo(path).absolutePath());
+    }
+    seen_ = stamp;
+    Rewatch(StampOf(path_));
+    // Written between the stamp and now: that change is noticed too.
+    if (StampOf(path_) != seen_) Noticed();
+}
+
+void FileWatch::ReloadFailed() { settled_.start(); }
+
+void FileWatch::Noticed() {
+    const FileStamp now = StampOf(path_);
+    Rewatch(now);
+    // The folder also reports its other files, and reading the file touches its
+    // access time: only a change of the file itself counts.
+    if (now == seen_) return;
+    seen_ = now;
+    settled_.stop();
+    quiet_.start();
+}
+
+void FileWatch::Rewatch(const FileStamp& now) {
+    // After a rename over it or a delete the watcher's handle is on a file gone.
+    const bool watching = watcher_.files().contains(path_);
+    if (watching && now.exists && now.inode == watched_.inode && now.device == watched_.device) return;
+    if (watching) watcher_.removePath(path_);
+    watched_ = {};
+    if (now.exists && watcher_.addPath(path_)) watched_ = now;
+}
+
+bool FileWatch::Postponed(QTimer& timer) {
+    // A reload never runs inside another window's modal loop.
+    if (QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr) return false;
+    timer.start();
+    return true;
+}
+
+}  // namespace vantile

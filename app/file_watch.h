@@ -1,0 +1,67 @@
+// Watching the loaded file on disk, so a save in a paint program reloads it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+namespace vantile {
+
+// What stat() says of a file, enough to tell one save from the next.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified_ns = 0;
+    long long changed_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the file at `path` now.
+FileStamp StampOf(const QString& path);
+
+// Watches one file and its folder, so a file written in place, renamed over or
+// deleted and made again is all seen. Runs on the thread that made it.
+class FileWatch : public QObject {
+    Q_OBJECT
+public:
+    // Half a second after the last write: most saves are over by then.
+    static constexpr int kQuietMs = 500;
+    // A file still for a second after its last write is no longer being written.
+    static constexpr int kSettledMs = 1000;
+
+    explicit FileWatch(QObject* parent = nullptr);
+
+    // Watches `path` from now on, as it was when `stamp` was taken; whatever was
+    // pending for the file before is dropped.
+    void Follow(const QString& path, const FileStamp& stamp);
+    // The file watched; empty before the first Follow.
+    const QString& Path() const { return path_; }
+    // The reload after Changed() failed: StillBroken() follows once the file has
+    // been still for kSettledMs, unless it changes again first.
+    void ReloadFailed();
+
+signals:
+    // The file changed and has been still for kQuietMs.
+    void Changed();
+    // After a failed reload, the file has been still for kSettledMs.
+    void StillBroken();
+
+private:
+    void Noticed();
+    void Rewatch(const FileStamp& now);
+    // A change is handed out only while no dialog, box or menu is open.
+    bool Postponed(QTimer& timer);
+
+    QFileSystemWatcher watcher_;
+    QTimer quiet_;
+    QTimer settled_;
+    QString path_;
+    FileStamp seen_;
+    FileStamp watched_;  // the file the watcher's handle is on
+};
+
+}  // namespace vantile
