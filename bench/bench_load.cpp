@@ -1,7 +1,8 @@
 // The whole load (PNG bytes -> 16-column picture) against its floor, zlib inflate of
-// the same IDAT stream plus the chunk CRCs, and against libpng's and libspng's
-// row-by-row decoding that keeps 16 columns. The pictures are made by the tests' PNG
-// writer, each row with the filter that common encoders pick.
+// the same IDAT stream plus the chunk CRCs (and ISA-L's, where it is built in), and
+// against libpng's and libspng's row-by-row decoding that keeps 16 columns. The
+// pictures are made by the tests' PNG writer, each row with the filter that common
+// encoders pick.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
@@ -11,7 +12,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
+
+#if VANTILE_HAVE_ISAL
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#endif
 
 #include "heap_counter.h"
 #include "load_picture.h"
@@ -132,6 +139,41 @@ void BM_InflateOnly(benchmark::State& state) {
     state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
+#if VANTILE_HAVE_ISAL
+// The same floor with ISA-L: its CRC-32 and its inflate, which reads the zlib header
+// and tests the Adler-32 itself.
+void BM_IsalInflateOnly(benchmark::State& state) {
+    const Bytes& file = File(static_cast<int>(state.range(0)));
+    const auto decode = [&] {
+        std::vector<std::uint8_t> out(64 * 1024);
+        auto inflater = std::make_unique<inflate_state>();
+        isal_inflate_init(inflater.get());
+        inflater->crc_flag = ISAL_ZLIB;
+        std::uint32_t crc_ok = 1;
+        for (std::size_t at = 8; at + 12 <= file.size();) {
+            const std::uint32_t length = vantile::ReadBe32(&file[at]);
+            const std::uint8_t* type = &file[at + 4];
+            crc_ok &= crc32_gzip_refl(0, type, length + 4) == vantile::ReadBe32(type + 4 + length);
+            if (std::memcmp(type, "IDAT", 4) == 0) {
+                inflater->next_in = const_cast<std::uint8_t*>(type + 4);
+                inflater->avail_in = length;
+                while (inflater->avail_in > 0 && inflater->block_state != ISAL_BLOCK_FINISH) {
+                    inflater->next_out = out.data();
+                    inflater->avail_out = static_cast<std::uint32_t>(out.size());
+                    if (isal_inflate(inflater.get()) != ISAL_DECOMP_OK) break;
+                }
+            }
+            at += 12 + length;
+        }
+        benchmark::DoNotOptimize(crc_ok);
+        benchmark::DoNotOptimize(out.data());
+    };
+    for (auto _ : state) decode();
+    SetCounters(state, file);
+    state.counters["peak_MiB"] = PeakMiB(decode);
+}
+#endif
+
 struct MemoryReader {
     const Bytes* file;
     std::size_t at;
@@ -214,6 +256,9 @@ void Pictures(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_InflateOnly)->Apply(Pictures);
+#if VANTILE_HAVE_ISAL
+BENCHMARK(BM_IsalInflateOnly)->Apply(Pictures);
+#endif
 BENCHMARK(BM_Load)->Apply(Pictures);
 BENCHMARK(BM_Libpng)->Apply(Pictures);
 BENCHMARK(BM_Libspng)->Apply(Pictures);

@@ -4,9 +4,9 @@
 // mutations reach the header rules, inflate and the rows instead of stopping at
 // the first CRC test. The repaired bytes are also decoded from a source that
 // hands out a few bytes at a time and does not know its size, like a pipe: the
-// outcome must be the same.
-#include <zlib.h>
-
+// outcome must be the same. Where ISA-L is built in, each of these decodes runs
+// with zlib's inflater and with ISA-L's as well, and the two must agree on every
+// message and every pixel.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "load_picture.h"
 #include "picture.h"
 #include "png_decoder.h"
+#include "png_inflater.h"
 #include "png_source.h"
 #include "png_writer.h"
 
@@ -42,8 +43,11 @@ bool KnownMessage(const std::string& message) {
         add(vantile::EPNGInvalidPalette());
         add(vantile::EPNGMissingMultipleIDAT());
         add(vantile::EPNGNoImageData());
-        for (int status : {Z_NEED_DICT, Z_STREAM_ERROR, Z_DATA_ERROR, Z_MEM_ERROR, Z_BUF_ERROR})
-            add(vantile::EPNGZLIBError(vantile::ZlibStatusText(status)));
+        using vantile::InflateStatus;
+        for (InflateStatus status : {InflateStatus::kNeedDictionary, InflateStatus::kStreamError,
+                                     InflateStatus::kDataError, InflateStatus::kMemoryError,
+                                     InflateStatus::kBufferError})
+            add(vantile::EPNGZLIBError(vantile::InflateStatusText(status)));
         return texts;
     }();
     for (const std::string& text : known)
@@ -65,15 +69,31 @@ private:
 };
 
 // The picture's rows and mark as one string, or the failure's message.
-std::string Decoded(vantile::ByteSource& source) {
+std::string Decoded(vantile::ByteSource& source, vantile::InflateBackend backend) {
     try {
-        const vantile::Picture picture = vantile::DecodePng(source);
+        const vantile::Picture picture = vantile::DecodePng(source, backend);
         std::string text(reinterpret_cast<const char*>(picture.ScanLine(0)),
                          std::size_t(picture.Width()) * picture.Height() * 3);
         return text + (picture.Transparent ? "T" + std::to_string(picture.TransparentColor) : "-");
     } catch (const vantile::Exception& failure) {
         return "failure: " + failure.Message();
     }
+}
+
+// The outcome with zlib; with ISA-L too where it is built in, trapping if they differ.
+std::string DecodedByEach(std::span<const std::uint8_t> bytes, std::size_t piece) {
+    const auto decode = [&](vantile::InflateBackend backend) {
+        vantile::MemorySource whole(bytes);
+        TrickleSource trickle(bytes, piece);
+        const std::string outcome = Decoded(whole, backend);
+        if (piece > 0 && Decoded(trickle, backend) != outcome) __builtin_trap();
+        return outcome;
+    };
+    const std::string zlib = decode(vantile::InflateBackend::kZlib);
+    if (vantile::HasInflateBackend(vantile::InflateBackend::kIsal) &&
+        decode(vantile::InflateBackend::kIsal) != zlib)
+        __builtin_trap();
+    return zlib;
 }
 
 void LoadOnce(std::span<const std::uint8_t> bytes) {
@@ -90,12 +110,9 @@ void LoadOnce(std::span<const std::uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LoadOnce(std::span(data, size));
+    DecodedByEach(std::span(data, size), 0);
     const std::vector<std::uint8_t> repaired = pngtest::WithRightCrcs({data, data + size});
     if (size > 8 && std::memcmp(repaired.data(), data, size) != 0) LoadOnce(repaired);
-    if (size > 8) {
-        vantile::MemorySource whole(repaired);
-        TrickleSource trickle(repaired, 1 + data[size - 1] % 16);
-        if (Decoded(whole) != Decoded(trickle)) __builtin_trap();
-    }
+    if (size > 8) DecodedByEach(repaired, 1 + data[size - 1] % 16);
     return 0;
 }

@@ -27,6 +27,9 @@ cmake --build "$dir" --target fuzz_load
 root=$PWD
 mkdir -p "$dir/corpus" "$dir/findings"
 cp -n tests/data/pngsuite/*.png "$dir/corpus"/ 2>/dev/null || true
+# Larger pictures of many small deflate blocks: ISA-L's inflater leaves the first 32 KiB
+# of output to zlib, and PngSuite's pictures are smaller than that.
+cp -n fuzz/seeds/*.png "$dir/corpus"/ 2>/dev/null || true
 # libFuzzer writes fuzz-N.log into the working directory under -jobs.
 cd "$dir"
 exec ./fuzz/fuzz_load corpus \

@@ -73,19 +73,4 @@ EPNGZLIBError::EPNGZLIBError(std::string_view status_text)
                 "data.\r\n Description: " +
                 std::string(status_text)) {}
 
-std::string ZlibStatusText(int status) {
-    const char* name = "unknown error";
-    switch (status) {
-        case -1: name = "file error"; break;
-        case -2: name = "stream error"; break;
-        case -3: name = "data error"; break;
-        case -4: name = "insufficient memory"; break;
-        case -5: name = "buffer error"; break;
-        case -6: name = "incompatible version"; break;
-        case 2: name = "need dictionary"; break;
-        default: break;
-    }
-    return std::string(name) + " (" + std::to_string(status) + ")";
-}
-
 }  // namespace vantile

@@ -80,7 +80,4 @@ public:
     explicit EPNGZLIBError(std::string_view status_text);
 };
 
-// The text of a negative zlib status, "data error (-3)" for Z_DATA_ERROR.
-std::string ZlibStatusText(int status);
-
 }  // namespace vantile

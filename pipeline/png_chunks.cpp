@@ -1,6 +1,9 @@
 #include "png_chunks.h"
 
 #include <zlib.h>
+#if VANTILE_INFLATE_ISAL
+#include <isa-l/crc.h>
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -18,6 +21,10 @@ constexpr std::size_t kTestBlock = 64 * 1024;
 }  // namespace
 
 std::uint32_t Crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+#if VANTILE_INFLATE_ISAL
+    // ISA-L's CRC-32 is zlib's, several times as fast.
+    return crc32_gzip_refl(crc, bytes.data(), bytes.size());
+#endif
     // zlib takes a uInt length; feed very long spans in pieces.
     constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max();
     while (!bytes.empty()) {

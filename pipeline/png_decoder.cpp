@@ -24,7 +24,7 @@ constexpr std::size_t kIdatBlock = 64 * 1024;
 
 class Decoder {
 public:
-    explicit Decoder(ByteSource& source) : source_(source), chunks_(source) {}
+    Decoder(ByteSource& source, InflateBackend backend) : source_(source), chunks_(source), backend_(backend) {}
     Picture Run();
     // Set once Run has succeeded.
     const ImageHeader& Header() const { return *header_; }
@@ -45,6 +45,7 @@ private:
 
     ByteSource& source_;
     ChunkReader chunks_;
+    InflateBackend backend_;
     std::optional<ImageHeader> header_;
     // Each gAMA rebuilds the whole table, so only the last one before the data
     // counts: the table is built once, from it, when the data begins. A file of
@@ -169,7 +170,7 @@ void Decoder::OnImageData() {
     picture.TransparentColor = picture_.TransparentColor;
     picture_ = std::move(picture);
 
-    IdatStream stream;
+    IdatStream stream(backend_);
     GammaTable gamma = IdentityGamma();
     if (gamma_value_ != 0) ApplyGamma(gamma_value_, gamma);
     RowDecoder rows(header, gamma, palette_, picture_);
@@ -205,7 +206,11 @@ bool Decoder::InflateChunk(IdatStream& stream, RowDecoder& rows) {
 }  // namespace
 
 Picture DecodePng(ByteSource& source, ImageHeader* header) {
-    Decoder decoder(source);
+    return DecodePng(source, DefaultInflateBackend(), header);
+}
+
+Picture DecodePng(ByteSource& source, InflateBackend backend, ImageHeader* header) {
+    Decoder decoder(source, backend);
     Picture picture = decoder.Run();
     if (header) *header = decoder.Header();
     return picture;

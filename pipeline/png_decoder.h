@@ -2,6 +2,7 @@
 #pragma once
 
 #include "picture.h"
+#include "png_inflater.h"
 #include "png_source.h"
 
 namespace vantile {
@@ -13,5 +14,7 @@ struct ImageHeader;
 // decides which failure is thrown; nothing is read after IEND. `header`, when
 // given, receives the file's IHDR fields once the decode has succeeded.
 Picture DecodePng(ByteSource& source, ImageHeader* header = nullptr);
+// The same with a chosen inflater, which must not change the outcome.
+Picture DecodePng(ByteSource& source, InflateBackend backend, ImageHeader* header = nullptr);
 
 }  // namespace vantile

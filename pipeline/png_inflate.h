@@ -5,20 +5,14 @@
 #include <memory>
 #include <span>
 
+#include "png_inflater.h"
+
 namespace vantile {
 
-// Receives the inflated bytes, one output block at a time.
-class InflateSink {
-public:
-    virtual ~InflateSink() = default;
-    // `bytes` is valid only during the call.
-    virtual void Take(std::span<const std::uint8_t> bytes) = 0;
-};
-
-// zlib stays behind this class: no public header includes it.
+// zlib and ISA-L stay behind this class: no public header includes them.
 class IdatStream {
 public:
-    IdatStream();
+    explicit IdatStream(InflateBackend backend = DefaultInflateBackend());
     ~IdatStream();
     IdatStream(const IdatStream&) = delete;
     IdatStream& operator=(const IdatStream&) = delete;
@@ -34,8 +28,7 @@ public:
     bool Ended() const { return ended_; }
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<Inflater> inflater_;
     bool ended_ = false;
 };
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  zlib1g-dev
+  zlib1g-dev libisal-dev
   qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core xvfb
   openbox xfwm4 icewm dbus-daemon xdotool x11-utils wmctrl imagemagick
   qt6-base-private-dev  # window tests hand drags to the window as the platform does

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything in build/ (Release) and runs every test.
+# Builds everything in build/ (Release) and runs every test, decoding with the
+# default inflater (ISA-L's where libisal-dev is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

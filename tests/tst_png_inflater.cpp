@@ -1,0 +1,434 @@
+// The inflaters alone: zlib's is the reference, ISA-L's must give the same status
+// after every call and the same bytes, however the stream is cut, fed or damaged.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "failures.h"
+#include "png_chunks.h"
+#include "png_decoder.h"
+#include "png_inflater.h"
+#include "png_source.h"
+#include "png_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using vantile::InflateBackend;
+using vantile::InflateStatus;
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+// Scanline-like data: smooth runs with grain, so that encoders use long and short
+// distances, literals and every kind of block.
+Bytes Picture(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t row = i / 3000;
+        data[i] = static_cast<std::uint8_t>((i % 3000) / 7 + row * 3 + (random() % 4 == 0 ? random() % 16 : 0));
+    }
+    return data;
+}
+
+Bytes Deflate(const Bytes& data, int level, int strategy = Z_DEFAULT_STRATEGY, int window_bits = 15,
+              const Bytes& dictionary = {}) {
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, window_bits, 8, strategy);
+    if (!dictionary.empty()) deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size()));
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+class Collector final : public vantile::InflateSink {
+public:
+    void Take(std::span<const std::uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    Bytes bytes_;
+};
+
+// Every call's status with the output so far, then the output.
+struct Outcome {
+    std::string calls;
+    Bytes output;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Long logs are shown from a little before their first difference.
+std::string Shown(const std::string& calls) { return calls.size() <= 160 ? calls : "..." + calls.substr(calls.size() - 160); }
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    return out << Shown(outcome.calls) << " (" << outcome.output.size() << " bytes)";
+}
+
+// ISA-L's outcome against zlib's, shown up to just past their first difference.
+testing::AssertionResult Same(Outcome isal, Outcome zlib) {
+    if (isal == zlib) return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < isal.calls.size() && at < zlib.calls.size() && isal.calls[at] == zlib.calls[at]) ++at;
+    for (Outcome* o : {&isal, &zlib}) o->calls = o->calls.substr(0, std::min(o->calls.size(), at + 40));
+    std::size_t byte = 0;
+    while (byte < isal.output.size() && byte < zlib.output.size() && isal.output[byte] == zlib.output[byte]) ++byte;
+    return testing::AssertionFailure() << "ISA-L " << isal << "\nzlib  " << zlib << "\nfirst output difference at "
+                                       << byte;
+}
+
+// "status@output so far/input read "; how much a failing call read is of no account.
+std::string Logged(const vantile::InflateStep& step, std::size_t output) {
+    std::string text = vantile::InflateStatusText(step.status);
+    text += '@';
+    text += std::to_string(output);
+    if (!vantile::IsFailure(step.status)) {
+        text += '/';
+        text += std::to_string(step.used);
+    }
+    text += ' ';
+    return text;
+}
+
+// Feeds `stream` in pieces of `piece` bytes, at most `room` output bytes per call
+// or, as the decoder does, in all (`budget`), until a call fails or ends, or no
+// call can go on. What a call leaves unread is offered again, as zlib's callers do.
+Outcome Inflated(InflateBackend backend, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit,
+                 bool budget = false) {
+    const auto inflater = vantile::MakeInflater(backend);
+    Collector sink;
+    Outcome outcome;
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t size = std::min(piece, stream.size() - at);
+        const std::size_t before = sink.bytes_.size();
+        const vantile::InflateStep step = inflater->Inflate({stream.data() + at, size}, room, sink);
+        const std::size_t produced = sink.bytes_.size() - before;
+        if (budget) room -= produced;
+        outcome.calls += Logged(step, sink.bytes_.size());
+        if (step.status != InflateStatus::kOk || (step.used == 0 && produced == 0)) break;
+        at += step.used;
+    }
+    outcome.output = std::move(sink.bytes_);
+    return outcome;
+}
+
+bool HasIsal() { return vantile::HasInflateBackend(InflateBackend::kIsal); }
+
+// The two backends agree on `stream` fed every way in `pieces`, at every room in `rooms`.
+void ExpectSame(const Bytes& stream, const std::vector<std::size_t>& pieces,
+                const std::vector<std::uint64_t>& rooms, const std::string& what) {
+    if (!HasIsal()) return;
+    for (const std::size_t piece : pieces)
+        for (const std::uint64_t room : rooms)
+            for (const bool budget : {false, true})
+                ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, piece, room, budget),
+                                 Inflated(InflateBackend::kZlib, stream, piece, room, budget)))
+                    << what << ", pieces of " << piece << (budget ? ", room in all " : ", room per call ") << room;
+}
+
+const Bytes& Data() {
+    static const Bytes data = Picture(400000, 1);
+    return data;
+}
+
+// The chunk layer's CRC-32 (ISA-L's in an ISA-L build) is zlib's, continued over any split.
+TEST(ChunkCrc, IsZlibsOverEverySplit) {
+    const Bytes& data = Data();
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(1000), data.size()}) {
+        const auto zlib = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(size)));
+        EXPECT_EQ(vantile::Crc32(0, {data.data(), size}), zlib) << size;
+        for (std::size_t cut = 0; cut <= size; cut += 1 + size / 13) {
+            const std::uint32_t first = vantile::Crc32(0, {data.data(), cut});
+            EXPECT_EQ(vantile::Crc32(first, {data.data() + cut, size - cut}), zlib) << size << " cut at " << cut;
+        }
+    }
+}
+
+TEST(Inflater, ZlibStatusTextsAreZlibs) {
+    EXPECT_EQ(vantile::InflateStatusText(InflateStatus::kDataError), "data error (-3)");
+    EXPECT_EQ(vantile::InflateStatusText(InflateStatus::kNeedDictionary), "need dictionary (2)");
+    EXPECT_EQ(vantile::InflateStatusText(InflateStatus::kStreamError), "stream error (-2)");
+    EXPECT_EQ(vantile::InflateStatusText(InflateStatus::kMemoryError), "insufficient memory (-4)");
+    EXPECT_EQ(vantile::InflateStatusText(InflateStatus::kBufferError), "buffer error (-5)");
+    EXPECT_EQ(vantile::InflateStatusText(InflateStatus::kFileError), "file error (-1)");
+    EXPECT_EQ(vantile::InflateStatusText(InflateStatus::kVersionError), "incompatible version (-6)");
+}
+
+struct Encoding {
+    const char* name;
+    int level, strategy, window_bits;
+};
+
+void PrintTo(const Encoding& encoding, std::ostream* out) { *out << encoding.name; }
+
+class ValidStreams : public testing::TestWithParam<Encoding> {};
+
+// Every level and strategy, stored and fixed blocks included, and smaller windows.
+TEST_P(ValidStreams, InflateToTheDataAndAgree) {
+    const Encoding& e = GetParam();
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(5000), Data().size()}) {
+        const Bytes data(Data().begin(), Data().begin() + static_cast<std::ptrdiff_t>(size));
+        const Bytes stream = Deflate(data, e.level, e.strategy, e.window_bits);
+        const Outcome zlib = Inflated(InflateBackend::kZlib, stream, 65536);
+        EXPECT_EQ(zlib.output, data) << size;
+        EXPECT_NE(zlib.calls.find("stream end"), std::string::npos) << size;
+        ExpectSame(stream, {1, 13, 4096, 65536, stream.size() + 1}, {kNoLimit, size, size + 1, 100, 1},
+                   std::to_string(size) + " bytes");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, ValidStreams,
+    testing::Values(Encoding{"Stored", 0, Z_DEFAULT_STRATEGY, 15}, Encoding{"Level1", 1, Z_DEFAULT_STRATEGY, 15},
+                    Encoding{"Level3", 3, Z_DEFAULT_STRATEGY, 15}, Encoding{"Level6", 6, Z_DEFAULT_STRATEGY, 15},
+                    Encoding{"Level9", 9, Z_DEFAULT_STRATEGY, 15}, Encoding{"Filtered", 6, Z_FILTERED, 15},
+                    Encoding{"HuffmanOnly", 6, Z_HUFFMAN_ONLY, 15}, Encoding{"Rle", 6, Z_RLE, 15},
+                    Encoding{"Fixed", 6, Z_FIXED, 15}, Encoding{"Window512", 6, Z_DEFAULT_STRATEGY, 9},
+                    Encoding{"Window16K", 9, Z_DEFAULT_STRATEGY, 14}),
+    [](const testing::TestParamInfo<Encoding>& info) { return std::string(info.param.name); });
+
+// A stream cut anywhere, fed whole or a byte at a time, and split in two anywhere:
+// the Adler-32 split across two pieces among them.
+TEST(Inflater, EveryPrefixAndEverySplitAgree) {
+    if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
+    const Bytes data(Data().begin(), Data().begin() + 3000);
+    for (const int level : {0, 1, 6, 9}) {
+        const Bytes stream = Deflate(data, level);
+        for (std::size_t size = 0; size <= stream.size(); ++size) {
+            const Bytes prefix(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(size));
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, prefix, 65536), Inflated(InflateBackend::kZlib, prefix, 65536)))
+                << "level " << level << ", prefix " << size;
+            // Two pieces, cut at `size`.
+            const auto halves = [&](InflateBackend backend) {
+                const auto inflater = vantile::MakeInflater(backend);
+                Collector sink;
+                std::string calls;
+                for (const auto& part : {Bytes(stream.begin(), stream.begin() + size), Bytes(stream.begin() + size, stream.end())}) {
+                    const vantile::InflateStep step = inflater->Inflate(part, kNoLimit, sink);
+                    calls += Logged(step, sink.bytes_.size());
+                }
+                return Outcome{calls, sink.bytes_};
+            };
+            ASSERT_TRUE(Same(halves(InflateBackend::kIsal), halves(InflateBackend::kZlib))) << "level " << level << ", cut " << size;
+        }
+        ExpectSame(stream, {1}, {kNoLimit, 7}, "level " + std::to_string(level));
+    }
+    // A long stream, cut at steps through many blocks.
+    const Bytes stream = Deflate(Data(), 6);
+    for (std::size_t size = 0; size <= stream.size(); size += 997) {
+        const Bytes prefix(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(size));
+        ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, prefix, 4096), Inflated(InflateBackend::kZlib, prefix, 4096))) << size;
+    }
+}
+
+// Every byte of a short stream changed, and bytes of a long one.
+TEST(Inflater, DamagedBytesAgree) {
+    if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
+    std::mt19937 random(7);
+    const Bytes data(Data().begin(), Data().begin() + 2000);
+    for (const int level : {1, 6, 9}) {
+        const Bytes stream = Deflate(data, level, level == 1 ? Z_FIXED : Z_DEFAULT_STRATEGY);
+        for (std::size_t at = 0; at < stream.size(); ++at)
+            for (const std::uint8_t mask : {std::uint8_t(0x01), std::uint8_t(0x10), std::uint8_t(0xFF)}) {
+                Bytes broken = stream;
+                broken[at] ^= mask;
+                for (const std::size_t piece : {std::size_t(3), std::size_t(65536)})
+                    ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, piece), Inflated(InflateBackend::kZlib, broken, piece)))
+                        << "level " << level << ", byte " << at << " ^ " << int(mask) << ", pieces of " << piece;
+            }
+    }
+    const Bytes stream = Deflate(Data(), 6);
+    for (int trial = 0; trial < 400; ++trial) {
+        Bytes broken = stream;
+        broken[random() % broken.size()] ^= static_cast<std::uint8_t>(1 + random() % 255);
+        for (const std::uint64_t room : {kNoLimit, std::uint64_t(Data().size() / 2)})
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, 65536, room, true),
+                             Inflated(InflateBackend::kZlib, broken, 65536, room, true)))
+                << "trial " << trial;
+    }
+}
+
+// Every 2-byte header: check bits, method, window size and dictionary flag.
+TEST(Inflater, EveryHeaderAgrees) {
+    const Bytes body = Deflate(Bytes(Data().begin(), Data().begin() + 70000), 6);
+    for (unsigned header = 0; header < 65536; ++header) {
+        Bytes stream = body;
+        stream[0] = static_cast<std::uint8_t>(header >> 8);
+        stream[1] = static_cast<std::uint8_t>(header);
+        const Outcome zlib = Inflated(InflateBackend::kZlib, stream, 65536);
+        if (header % 31 != 0 || (header >> 8 & 15) != 8 || (header >> 12) > 7) {
+            ASSERT_EQ(zlib.calls.substr(0, 17), "data error (-3)@0") << header;
+        } else if (header & 0x20) {
+            ASSERT_EQ(zlib.calls.substr(0, 21), "need dictionary (2)@0") << header;
+        }
+        if (HasIsal()) {
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, 65536), zlib)) << header;
+        }
+    }
+}
+
+// A header's window smaller than the distances used: zlib keeps its 32 KiB window,
+// and so must ISA-L's inflater.
+TEST(Inflater, WindowsSmallerThanTheDistancesAgree) {
+    const Bytes stream = Deflate(Data(), 9);
+    for (unsigned cinfo = 0; cinfo < 7; ++cinfo) {
+        Bytes patched = stream;
+        patched[0] = static_cast<std::uint8_t>(cinfo << 4 | 8);
+        patched[1] = static_cast<std::uint8_t>(patched[1] & 0xE0);
+        patched[1] = static_cast<std::uint8_t>(patched[1] + (31 - (patched[0] * 256 + patched[1]) % 31) % 31);
+        EXPECT_EQ(Inflated(InflateBackend::kZlib, patched, 65536).output, Data()) << cinfo;
+        ExpectSame(patched, {1000, 65536}, {kNoLimit, 300, 70000}, "window bits " + std::to_string(cinfo + 8));
+    }
+}
+
+TEST(Inflater, DictionaryWrongAdlerAndTrailingBytesAgree) {
+    const Bytes data(Data().begin(), Data().begin() + 100000);
+    const Bytes with_dictionary = Deflate(data, 6, Z_DEFAULT_STRATEGY, 15, Bytes(data.begin(), data.begin() + 100));
+    EXPECT_NE(Inflated(InflateBackend::kZlib, with_dictionary, 65536).calls.find("need dictionary (2)"), std::string::npos);
+    ExpectSame(with_dictionary, {1, 2, 3, 5, 6, 7, 65536}, {kNoLimit}, "dictionary");
+
+    const Bytes stream = Deflate(data, 6);
+    for (std::size_t byte = 1; byte <= 4; ++byte) {
+        Bytes wrong = stream;
+        wrong[wrong.size() - byte] ^= 0x40;
+        EXPECT_NE(Inflated(InflateBackend::kZlib, wrong, 65536).calls.find("data error (-3)"), std::string::npos);
+        ExpectSame(wrong, {1, 2, 3, 4, 4096, 65536}, {kNoLimit, data.size(), data.size() - 1}, "Adler byte " + std::to_string(byte));
+    }
+    Bytes trailing = stream;
+    trailing.insert(trailing.end(), {0x00, 0xFF, 0x12, 0x34, 0x56});
+    EXPECT_EQ(Inflated(InflateBackend::kZlib, trailing, 65536).output, data);
+    ExpectSame(trailing, {1, 4096, 65536}, {kNoLimit, data.size()}, "trailing bytes");
+}
+
+// The room ends on every byte of a short stream, and inside the long one, where a
+// fault or the end just past it is still met.
+TEST(Inflater, EveryRoomAgrees) {
+    if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
+    const Bytes data(Data().begin(), Data().begin() + 40000);
+    const Bytes stream = Deflate(data, 6);
+    Bytes broken = stream;
+    broken[broken.size() - 1] ^= 1;
+    for (std::uint64_t room = 0; room <= data.size() + 1; room += (room < 33000 ? 97 : 1)) {
+        for (const std::size_t piece : {std::size_t(1000), std::size_t(65536)}) {
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, piece, room, true),
+                             Inflated(InflateBackend::kZlib, stream, piece, room, true))) << room;
+            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, piece, room, true),
+                             Inflated(InflateBackend::kZlib, broken, piece, room, true))) << room;
+        }
+    }
+}
+
+// Bits as deflate packs them: values from the least significant bit, Huffman codes
+// from their first bit.
+class BitWriter {
+public:
+    void Bits(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Put((value >> i) & 1);
+    }
+    void Code(const char* code) {
+        for (; *code; ++code) Put(*code == '1');
+    }
+    void Align() {
+        while (used_ != 0) Put(0);
+    }
+    void Byte(std::uint8_t byte) { Bits(byte, 8); }
+    Bytes bytes_;
+
+private:
+    void Put(bool bit) {
+        if (used_ == 0) bytes_.push_back(0);
+        if (bit) bytes_.back() |= static_cast<std::uint8_t>(1 << used_);
+        used_ = (used_ + 1) % 8;
+    }
+    int used_ = 0;
+};
+
+// A block that ends within the last byte of its header, a fixed block's header after
+// it in the same byte: ISA-L reads on into the next block where zlib has read only
+// the first header. 40000 stored bytes first, so that ISA-L decodes these blocks.
+TEST(Inflater, ABlockEndingInItsHeadersLastByteAgrees) {
+    BitWriter w;
+    w.Byte(0x78);
+    w.Byte(0x01);
+    const Bytes stored(40000, 'B');
+    w.Bits(0, 1);  // not the last
+    w.Bits(0, 2);  // stored
+    w.Align();
+    w.Bits(40000, 16);
+    w.Bits(~40000u & 0xFFFF, 16);
+    for (const std::uint8_t b : stored) w.Byte(b);
+    // Dynamic: literal 0 and end of block, 1 bit each; no distances.
+    w.Bits(0, 1);
+    w.Bits(2, 2);
+    w.Bits(0, 5);   // 257 literal/length codes
+    w.Bits(0, 5);   // 1 distance code
+    w.Bits(14, 4);  // 18 code length codes
+    // In the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1: 18 gets 1 bit, 0 and 1 get 2.
+    for (const int length : {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) w.Bits(length, 3);
+    // Code lengths: 18 is "0", 0 is "10", 1 is "11".
+    w.Code("11");                 // literal 0: 1 bit
+    w.Code("0"), w.Bits(127, 7);  // 138 zeros
+    w.Code("0"), w.Bits(104, 7);  // 115 zeros
+    w.Code("10"), w.Code("10");   // 2 zeros: literals 1 to 255 have none
+    w.Code("11");                 // end of block: 1 bit
+    w.Code("10");                 // no distance code
+    w.Code("1");                  // end of block, 7 bits of the byte still free
+    w.Bits(1, 1);                 // the last block,
+    w.Bits(1, 2);                 // fixed
+    w.Code("01110001");           // 'A'
+    w.Code("0000000");            // end of block
+    w.Align();
+    Bytes data = stored;
+    data.push_back('A');
+    const std::uint32_t adler = static_cast<std::uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size())));
+    for (int shift = 24; shift >= 0; shift -= 8) w.Byte(static_cast<std::uint8_t>(adler >> shift));
+
+    const Outcome zlib = Inflated(InflateBackend::kZlib, w.bytes_, 65536);
+    EXPECT_EQ(zlib.output, data);
+    EXPECT_NE(zlib.calls.find("stream end"), std::string::npos);
+    ExpectSame(w.bytes_, {1, 5, 40011, 65536}, {kNoLimit, 40000, 40001}, "a block ending in its header's byte");
+}
+
+// The decoder with each inflater on files past ISA-L's first 32 KiB: cut anywhere,
+// damaged anywhere with the CRCs made right, their IDATs of all sizes. The message or
+// every pixel must be the same.
+std::string DecodedWith(InflateBackend backend, const Bytes& file) {
+    vantile::MemorySource source(file);
+    try {
+        const vantile::Picture picture = vantile::DecodePng(source, backend);
+        return std::string(reinterpret_cast<const char*>(picture.ScanLine(0)),
+                           std::size_t(picture.Width()) * picture.Height() * 3);
+    } catch (const vantile::Exception& failure) {
+        return failure.Message();
+    }
+}
+
+TEST(Inflater, TheDecoderGivesTheSameWithEither) {
+    if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
+    const pngtest::Image image = pngtest::RgbImage(
+        300, 160, [](std::uint32_t x, std::uint32_t y) { return (x / 3 + y) * 0x010203u ^ (x * y % 7) * 0x030000u; });
+    for (const bool interlaced : {false, true}) {
+        const Bytes file = pngtest::MakePng(image, {.interlaced = interlaced, .idat_sizes = {20000, 0, 5000, 17, 9000}});
+        ASSERT_EQ(DecodedWith(InflateBackend::kIsal, file), DecodedWith(InflateBackend::kZlib, file));
+        for (std::size_t size = 0; size < file.size(); size += 61) {
+            const Bytes prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+            ASSERT_EQ(DecodedWith(InflateBackend::kIsal, prefix), DecodedWith(InflateBackend::kZlib, prefix)) << size;
+        }
+        std::mt19937 random(11);
+        for (int trial = 0; trial < 1500; ++trial) {
+            Bytes broken = file;
+            broken[33 + random() % (broken.size() - 33)] ^= static_cast<std::uint8_t>(1 + random() % 255);
+            broken = pngtest::WithRightCrcs(broken);
+            ASSERT_EQ(DecodedWith(InflateBackend::kIsal, broken), DecodedWith(InflateBackend::kZlib, broken)) << trial;
+        }
+    }
+}
+
+}  // namespace
