@@ -5,7 +5,7 @@
 
 #include <QAbstractListModel>
 
-#include "colour_map.h"
+#include "colour/colour_map.h"
 
 namespace vantile {
 

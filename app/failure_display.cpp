@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "failures.h"
+#include "pipeline/failures.h"
 
 namespace vantile {
 

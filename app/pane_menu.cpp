@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "shell_command.h"
-#include "line_text.h"
+#include "pipeline/line_text.h"
 
 namespace vantile {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stages.h"
+#include "pipeline/stages.h"
 #include "user_remaps.h"
 
 class QMenu;

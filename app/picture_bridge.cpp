@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QImage>
 
-#include "picture.h"
+#include "pipeline/picture.h"
 
 namespace vantile {
 

@@ -1,7 +1,7 @@
 // The one bridge between the pipeline's pictures and colours and Qt's.
 #pragma once
 
-#include "palette.h"
+#include "colour/palette.h"
 
 class QColor;
 class QImage;

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "picture.h"
+#include "pipeline/picture.h"
 
 namespace vantile {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "palette.h"
+#include "colour/palette.h"
 
 namespace vantile {
 

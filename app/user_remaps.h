@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "colour_map.h"
+#include "colour/colour_map.h"
 
 namespace vantile {
 

@@ -2,8 +2,8 @@
 // texts, on a full-height strip, each beside the stage it follows.
 #include <benchmark/benchmark.h>
 
-#include "line_text.h"
-#include "stages.h"
+#include "pipeline/line_text.h"
+#include "pipeline/stages.h"
 
 using namespace vantile;
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "failures.h"
-#include "heap_counter.h"
-#include "hostile_files.h"
-#include "load_picture.h"
-#include "png_bytes.h"
+#include "pipeline/failures.h"
+#include "tests/support/heap_counter.h"
+#include "tests/support/hostile_files.h"
+#include "pipeline/load_picture.h"
+#include "pipeline/png_bytes.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <isa-l/igzip_lib.h>
 #endif
 
-#include "heap_counter.h"
-#include "load_picture.h"
-#include "png_bytes.h"
-#include "png_writer.h"
+#include "tests/support/heap_counter.h"
+#include "pipeline/load_picture.h"
+#include "pipeline/png_bytes.h"
+#include "tests/support/png_writer.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 
-#include "colour_list_model.h"
-#include "form_main.h"
-#include "line_text.h"
-#include "load_picture.h"
-#include "list_box.h"
-#include "pane_text.h"
-#include "panel.h"
-#include "picture_view.h"
-#include "stages.h"
+#include "app/colour_list_model.h"
+#include "app/form_main.h"
+#include "pipeline/line_text.h"
+#include "pipeline/load_picture.h"
+#include "app/list_box.h"
+#include "app/pane_text.h"
+#include "app/panel.h"
+#include "app/picture_view.h"
+#include "pipeline/stages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Collect, map and encode on a full-height strip, reported per pixel.
 #include <benchmark/benchmark.h>
 
-#include "line_text.h"
-#include "stages.h"
+#include "pipeline/line_text.h"
+#include "pipeline/stages.h"
 
 using namespace vantile;
 

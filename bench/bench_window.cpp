@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 
-#include "colour_list_model.h"
-#include "list_box.h"
+#include "app/colour_list_model.h"
+#include "app/list_box.h"
 
 namespace {
 

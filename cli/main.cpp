@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "colour_map.h"
-#include "failures.h"
-#include "line_text.h"
-#include "load_picture.h"
+#include "colour/colour_map.h"
+#include "pipeline/failures.h"
+#include "pipeline/line_text.h"
+#include "pipeline/load_picture.h"
 #include "options.h"
 #include "output.h"
 #include "output_file.h"
-#include "png_source.h"
-#include "stages.h"
+#include "pipeline/png_source.h"
+#include "pipeline/stages.h"
 #include "version.h"
 
 namespace {

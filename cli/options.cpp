@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "line_text.h"
+#include "pipeline/line_text.h"
 
 namespace vantile::cli {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "palette.h"
+#include "colour/palette.h"
 
 namespace vantile::cli {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "line_text.h"
+#include "pipeline/line_text.h"
 
 namespace vantile::cli {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "colour_map.h"
+#include "colour/colour_map.h"
 #include "options.h"
-#include "stages.h"
+#include "pipeline/stages.h"
 
 namespace vantile::cli {
 

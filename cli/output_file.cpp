@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "failures.h"
+#include "pipeline/failures.h"
 
 namespace vantile::cli {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "failures.h"
-#include "load_picture.h"
-#include "picture.h"
-#include "png_decoder.h"
-#include "png_inflater.h"
-#include "png_source.h"
-#include "png_writer.h"
+#include "pipeline/failures.h"
+#include "pipeline/load_picture.h"
+#include "pipeline/picture.h"
+#include "pipeline/png_decoder.h"
+#include "pipeline/png_inflater.h"
+#include "pipeline/png_source.h"
+#include "tests/support/png_writer.h"
 
 namespace {
 

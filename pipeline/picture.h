@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "palette.h"
+#include "colour/palette.h"
 
 namespace vantile {
 

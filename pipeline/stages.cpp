@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "scan_indexes.h"
+#include "colour/scan_indexes.h"
 
 namespace vantile {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "colour_map.h"
+#include "colour/colour_map.h"
 #include "picture.h"
 
 namespace vantile {

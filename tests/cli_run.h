@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
+#include "tests/support/png_writer.h"
 
 namespace clitest {
 

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "no_settings.h"
+#include "app/no_settings.h"
 
 #define VANTILE_QTEST_MAIN(TestClass)                                                           \
     int main(int argc, char* argv[]) {                                                          \

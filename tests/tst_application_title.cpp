@@ -1,4 +1,4 @@
-#include "application_title.h"
+#include "app/application_title.h"
 #include "qt_test_main.h"
 
 class TestApplicationTitle : public QObject {

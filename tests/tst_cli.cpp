@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "cli_run.h"
-#include "failures.h"
-#include "hostile_files.h"
-#include "png_writer.h"
+#include "pipeline/failures.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/png_writer.h"
 
 using namespace pngtest;
 using namespace clitest;

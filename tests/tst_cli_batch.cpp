@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "cli_run.h"
-#include "failures.h"
-#include "png_writer.h"
+#include "pipeline/failures.h"
+#include "tests/support/png_writer.h"
 
 using namespace clitest;
 using namespace pngtest;

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "cli_run.h"
-#include "failures.h"
+#include "pipeline/failures.h"
 
 using namespace clitest;
 

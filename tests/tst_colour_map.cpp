@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "colour_map.h"
-#include "colour_set.h"
+#include "colour/colour_map.h"
+#include "colour/colour_set.h"
 
 using namespace vantile;
 

@@ -3,13 +3,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "colour_list_model.h"
-#include "event_bindings.h"
-#include "form_main.h"
-#include "list_box.h"
-#include "panel.h"
+#include "app/colour_list_model.h"
+#include "app/event_bindings.h"
+#include "app/form_main.h"
+#include "app/list_box.h"
+#include "app/panel.h"
 #include "qt_test_main.h"
-#include "speed_button.h"
+#include "app/speed_button.h"
 #include "window_script.h"
 
 namespace {

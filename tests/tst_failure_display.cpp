@@ -1,8 +1,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "failure_display.h"
-#include "failures.h"
+#include "app/failure_display.h"
+#include "pipeline/failures.h"
 #include "qt_test_main.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // is not empty and its last character's code is above that of "." (46).
 #include <gtest/gtest.h>
 
-#include "failures.h"
+#include "pipeline/failures.h"
 
 using namespace vantile;
 

@@ -7,19 +7,19 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "bevel.h"
-#include "colour_list_model.h"
-#include "form_main.h"
-#include "list_box.h"
-#include "menu_style.h"
-#include "open_picture_dialog.h"
-#include "palette.h"
-#include "panel.h"
-#include "picture_bridge.h"
-#include "picture_view.h"
+#include "app/bevel.h"
+#include "app/colour_list_model.h"
+#include "app/form_main.h"
+#include "app/list_box.h"
+#include "app/menu_style.h"
+#include "app/open_picture_dialog.h"
+#include "colour/palette.h"
+#include "app/panel.h"
+#include "app/picture_bridge.h"
+#include "app/picture_view.h"
 #include "qt_test_main.h"
-#include "speed_button.h"
-#include "window_frame.h"
+#include "app/speed_button.h"
+#include "app/window_frame.h"
 #include "window_script.h"
 
 using vantile::Panel;

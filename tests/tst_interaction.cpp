@@ -4,15 +4,15 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-#include "colour_list_model.h"
-#include "form_main.h"
-#include "list_box.h"
-#include "palette.h"
-#include "panel.h"
-#include "picture_bridge.h"
-#include "picture_view.h"
+#include "app/colour_list_model.h"
+#include "app/form_main.h"
+#include "app/list_box.h"
+#include "colour/palette.h"
+#include "app/panel.h"
+#include "app/picture_bridge.h"
+#include "app/picture_view.h"
 #include "qt_test_main.h"
-#include "speed_button.h"
+#include "app/speed_button.h"
 #include "window_script.h"
 
 using vantile::TColor;

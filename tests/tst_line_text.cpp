@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "line_text.h"
-#include "stages.h"
+#include "pipeline/line_text.h"
+#include "pipeline/stages.h"
 
 using namespace vantile;
 

@@ -4,8 +4,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "colour_list_model.h"
-#include "list_box.h"
+#include "app/colour_list_model.h"
+#include "app/list_box.h"
 #include "qt_test_main.h"
 
 using vantile::ColourListModel;

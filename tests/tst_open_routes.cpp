@@ -9,16 +9,16 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
-#include "colour_list_model.h"
-#include "file_argument.h"
-#include "form_main.h"
-#include "list_box.h"
-#include "open_picture_dialog.h"
-#include "panel.h"
-#include "picture_bridge.h"
-#include "picture_view.h"
+#include "app/colour_list_model.h"
+#include "app/file_argument.h"
+#include "app/form_main.h"
+#include "app/list_box.h"
+#include "app/open_picture_dialog.h"
+#include "app/panel.h"
+#include "app/picture_bridge.h"
+#include "app/picture_view.h"
 #include "qt_test_main.h"
-#include "speed_button.h"
+#include "app/speed_button.h"
 #include "window_script.h"
 
 namespace {

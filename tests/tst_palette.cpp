@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "palette.h"
+#include "colour/palette.h"
 
 using namespace vantile;
 

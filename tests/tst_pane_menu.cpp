@@ -6,11 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "colour_list_model.h"
-#include "shell_command.h"
-#include "form_main.h"
-#include "list_box.h"
-#include "panel.h"
+#include "app/colour_list_model.h"
+#include "app/shell_command.h"
+#include "app/form_main.h"
+#include "app/list_box.h"
+#include "app/panel.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 

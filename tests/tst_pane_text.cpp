@@ -1,7 +1,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "pane_text.h"
+#include "app/pane_text.h"
 #include "qt_test_main.h"
 
 namespace {

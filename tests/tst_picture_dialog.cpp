@@ -11,13 +11,13 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "colour_list_model.h"
-#include "form_main.h"
-#include "list_box.h"
-#include "no_settings.h"
-#include "open_picture_dialog.h"
+#include "app/colour_list_model.h"
+#include "app/form_main.h"
+#include "app/list_box.h"
+#include "app/no_settings.h"
+#include "app/open_picture_dialog.h"
 #include "qt_test_main.h"
-#include "speed_button.h"
+#include "app/speed_button.h"
 #include "window_script.h"
 
 using vantile::PictureFileDialog;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "failures.h"
-#include "load_picture.h"
-#include "png_failure_texts.h"
-#include "png_writer.h"
+#include "pipeline/failures.h"
+#include "pipeline/load_picture.h"
+#include "tests/support/png_failure_texts.h"
+#include "tests/support/png_writer.h"
 
 using namespace vantile;
 using namespace pngtest;

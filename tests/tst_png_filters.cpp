@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "png_filters.h"
+#include "pipeline/png_filters.h"
 
 using namespace vantile;
 

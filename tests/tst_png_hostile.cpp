@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "heap_counter.h"
-#include "hostile_files.h"
-#include "png_failure_texts.h"
+#include "tests/support/heap_counter.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/png_failure_texts.h"
 
 using namespace pngtest;
 

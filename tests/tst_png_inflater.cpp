@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "failures.h"
-#include "png_chunks.h"
-#include "png_decoder.h"
-#include "png_inflater.h"
-#include "png_source.h"
-#include "png_writer.h"
+#include "pipeline/failures.h"
+#include "pipeline/png_chunks.h"
+#include "pipeline/png_decoder.h"
+#include "pipeline/png_inflater.h"
+#include "pipeline/png_source.h"
+#include "tests/support/png_writer.h"
 
 namespace {
 

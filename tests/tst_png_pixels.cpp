@@ -5,10 +5,10 @@
 #include <cmath>
 #include <functional>
 
-#include "failures.h"
-#include "load_picture.h"
-#include "png_header.h"
-#include "png_writer.h"
+#include "pipeline/failures.h"
+#include "pipeline/load_picture.h"
+#include "pipeline/png_header.h"
+#include "tests/support/png_writer.h"
 
 using namespace vantile;
 using namespace pngtest;

@@ -13,8 +13,8 @@
 #include <map>
 #include <optional>
 
-#include "failures.h"
-#include "load_picture.h"
+#include "pipeline/failures.h"
+#include "pipeline/load_picture.h"
 
 using namespace vantile;
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "png_bytes.h"
-#include "png_failure_texts.h"
-#include "png_writer.h"
+#include "pipeline/png_bytes.h"
+#include "tests/support/png_failure_texts.h"
+#include "tests/support/png_writer.h"
 
 using namespace pngtest;
 

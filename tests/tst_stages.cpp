@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "failures.h"
-#include "line_text.h"
-#include "stages.h"
+#include "pipeline/failures.h"
+#include "pipeline/line_text.h"
+#include "pipeline/stages.h"
 
 using namespace vantile;
 

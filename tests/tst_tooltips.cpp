@@ -3,11 +3,11 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 
-#include "colour_list_model.h"
-#include "form_main.h"
-#include "list_box.h"
-#include "panel.h"
-#include "picture_view.h"
+#include "app/colour_list_model.h"
+#include "app/form_main.h"
+#include "app/list_box.h"
+#include "app/panel.h"
+#include "app/picture_view.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 

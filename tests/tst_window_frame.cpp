@@ -2,7 +2,7 @@
 #include <QWidget>
 
 #include "qt_test_main.h"
-#include "window_frame.h"
+#include "app/window_frame.h"
 
 class TestWindowFrame : public QObject {
     Q_OBJECT

@@ -4,14 +4,14 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-#include "colour_list_model.h"
-#include "failures.h"
-#include "form_main.h"
-#include "hostile_files.h"
-#include "list_box.h"
-#include "panel.h"
-#include "picture_view.h"
-#include "speed_button.h"
+#include "app/colour_list_model.h"
+#include "pipeline/failures.h"
+#include "app/form_main.h"
+#include "tests/support/hostile_files.h"
+#include "app/list_box.h"
+#include "app/panel.h"
+#include "app/picture_view.h"
+#include "app/speed_button.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 

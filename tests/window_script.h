@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "png_writer.h"
+#include "tests/support/png_writer.h"
 
 namespace windowtest {
 

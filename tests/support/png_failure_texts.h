@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "failures.h"
-#include "load_picture.h"
+#include "pipeline/failures.h"
+#include "pipeline/load_picture.h"
 #include "png_writer.h"
 
 namespace pngtest {

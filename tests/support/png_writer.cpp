@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "png_bytes.h"
+#include "pipeline/png_bytes.h"
 
 namespace pngtest {
 
