@@ -4,6 +4,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "colour/palette.h"
+#include "pipeline/line_text.h"
+#include "pipeline/load_picture.h"
+#include "pipeline/stages.h"
 #include "access_keys.h"
 #include "anchors.h"
 #include "colour_list_model.h"
@@ -11,18 +15,14 @@
 #include "event_bindings.h"
 #include "failure_display.h"
 #include "file_watch.h"
-#include "pipeline/line_text.h"
 #include "list_box.h"
-#include "pipeline/load_picture.h"
 #include "menu_style.h"
 #include "open_picture_dialog.h"
 #include "pane_menu.h"
 #include "pane_text.h"
-#include "colour/palette.h"
 #include "panel.h"
 #include "picture_bridge.h"
 #include "picture_view.h"
-#include "pipeline/stages.h"
 #include "tooltips.h"
 #include "ui_form_main.h"
 

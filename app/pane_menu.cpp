@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
-#include "shell_command.h"
 #include "pipeline/line_text.h"
+#include "shell_command.h"
 
 namespace vantile {
 

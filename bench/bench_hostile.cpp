@@ -12,10 +12,10 @@
 #include <string>
 
 #include "pipeline/failures.h"
-#include "tests/support/heap_counter.h"
-#include "tests/support/hostile_files.h"
 #include "pipeline/load_picture.h"
 #include "pipeline/png_bytes.h"
+#include "tests/support/heap_counter.h"
+#include "tests/support/hostile_files.h"
 
 namespace {
 

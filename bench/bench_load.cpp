@@ -20,9 +20,9 @@
 #include <isa-l/igzip_lib.h>
 #endif
 
-#include "tests/support/heap_counter.h"
 #include "pipeline/load_picture.h"
 #include "pipeline/png_bytes.h"
+#include "tests/support/heap_counter.h"
 #include "tests/support/png_writer.h"
 
 namespace {

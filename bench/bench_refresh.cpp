@@ -17,12 +17,12 @@
 
 #include "app/colour_list_model.h"
 #include "app/form_main.h"
-#include "pipeline/line_text.h"
-#include "pipeline/load_picture.h"
 #include "app/list_box.h"
 #include "app/pane_text.h"
 #include "app/panel.h"
 #include "app/picture_view.h"
+#include "pipeline/line_text.h"
+#include "pipeline/load_picture.h"
 #include "pipeline/stages.h"
 
 namespace {

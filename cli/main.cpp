@@ -10,11 +10,11 @@
 #include "pipeline/failures.h"
 #include "pipeline/line_text.h"
 #include "pipeline/load_picture.h"
+#include "pipeline/png_source.h"
+#include "pipeline/stages.h"
 #include "options.h"
 #include "output.h"
 #include "output_file.h"
-#include "pipeline/png_source.h"
-#include "pipeline/stages.h"
 #include "version.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "colour/colour_map.h"
-#include "options.h"
 #include "pipeline/stages.h"
+#include "options.h"
 
 namespace vantile::cli {
 

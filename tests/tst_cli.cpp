@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "cli_run.h"
 #include "pipeline/failures.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/png_writer.h"
+#include "cli_run.h"
 
 using namespace pngtest;
 using namespace clitest;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli_run.h"
 #include "pipeline/failures.h"
 #include "tests/support/png_writer.h"
+#include "cli_run.h"
 
 using namespace clitest;
 using namespace pngtest;

@@ -17,8 +17,8 @@
 #include <fstream>
 #include <thread>
 
-#include "cli_run.h"
 #include "pipeline/failures.h"
+#include "cli_run.h"
 
 using namespace clitest;
 

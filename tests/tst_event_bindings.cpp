@@ -8,8 +8,8 @@
 #include "app/form_main.h"
 #include "app/list_box.h"
 #include "app/panel.h"
-#include "qt_test_main.h"
 #include "app/speed_button.h"
+#include "qt_test_main.h"
 #include "window_script.h"
 
 namespace {

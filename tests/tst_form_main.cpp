@@ -13,13 +13,13 @@
 #include "app/list_box.h"
 #include "app/menu_style.h"
 #include "app/open_picture_dialog.h"
-#include "colour/palette.h"
 #include "app/panel.h"
 #include "app/picture_bridge.h"
 #include "app/picture_view.h"
-#include "qt_test_main.h"
 #include "app/speed_button.h"
 #include "app/window_frame.h"
+#include "colour/palette.h"
+#include "qt_test_main.h"
 #include "window_script.h"
 
 using vantile::Panel;

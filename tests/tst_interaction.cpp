@@ -7,12 +7,12 @@
 #include "app/colour_list_model.h"
 #include "app/form_main.h"
 #include "app/list_box.h"
-#include "colour/palette.h"
 #include "app/panel.h"
 #include "app/picture_bridge.h"
 #include "app/picture_view.h"
-#include "qt_test_main.h"
 #include "app/speed_button.h"
+#include "colour/palette.h"
+#include "qt_test_main.h"
 #include "window_script.h"
 
 using vantile::TColor;

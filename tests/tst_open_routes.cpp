@@ -17,8 +17,8 @@
 #include "app/panel.h"
 #include "app/picture_bridge.h"
 #include "app/picture_view.h"
-#include "qt_test_main.h"
 #include "app/speed_button.h"
+#include "qt_test_main.h"
 #include "window_script.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "app/list_box.h"
 #include "app/no_settings.h"
 #include "app/open_picture_dialog.h"
-#include "qt_test_main.h"
 #include "app/speed_button.h"
+#include "qt_test_main.h"
 #include "window_script.h"
 
 using vantile::PictureFileDialog;

@@ -1,6 +1,6 @@
-#include "pipeline/picture.h"
 #include "app/picture_bridge.h"
 #include "app/picture_view.h"
+#include "pipeline/picture.h"
 #include "qt_test_main.h"
 
 using vantile::Picture;

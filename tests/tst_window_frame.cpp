@@ -1,8 +1,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "qt_test_main.h"
 #include "app/window_frame.h"
+#include "qt_test_main.h"
 
 class TestWindowFrame : public QObject {
     Q_OBJECT

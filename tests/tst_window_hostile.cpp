@@ -5,13 +5,13 @@
 #include <QTemporaryDir>
 
 #include "app/colour_list_model.h"
-#include "pipeline/failures.h"
 #include "app/form_main.h"
-#include "tests/support/hostile_files.h"
 #include "app/list_box.h"
 #include "app/panel.h"
 #include "app/picture_view.h"
 #include "app/speed_button.h"
+#include "pipeline/failures.h"
+#include "tests/support/hostile_files.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 
