@@ -13,6 +13,21 @@ namespace {
 // Rewriting more lines than this share in place costs more than one whole replacement.
 constexpr qsizetype kMostLinesRewritten = 64;
 
+// Takes `text` whole. A long text needs the scroll bar, which narrows the view: shown
+// after the text (in a later pass, as the view shows it), it makes the pane lay out
+// every line a second time. So it is shown first, while the old text is short.
+void TakeWhole(QPlainTextEdit* pane, const QString& text, qsizetype lines) {
+    QScrollBar* bar = pane->verticalScrollBar();
+    const qsizetype fit = pane->viewport()->height() / qMax(1, pane->fontMetrics().lineSpacing());
+    if (lines > fit && pane->isVisible() && !bar->isVisible() &&
+        pane->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        bar->setRange(0, 1);
+        // Lays the scroll bars out now; the new text then sets the range it needs.
+        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    pane->setPlainText(text);
+}
+
 // The lines of `text`, its last line break ending the last line (a last empty block follows it).
 QList<QStringView> LinesOf(const QString& text) { return QStringView(text).split(u'\n'); }
 }  // namespace
@@ -21,8 +36,9 @@ void ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
     QTextDocument* document = pane->document();
     // A text of another line count is taken whole; counting its lines costs less than
     // splitting them (a load's new picture rarely has the old one's height).
-    if (document->blockCount() != text.count(u'\n') + 1) {
-        pane->setPlainText(text);
+    const qsizetype line_count = text.count(u'\n') + 1;
+    if (document->blockCount() != line_count) {
+        TakeWhole(pane, text, line_count);
         return;
     }
     const QList<QStringView> lines = LinesOf(text);
@@ -41,7 +57,7 @@ void ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
         }
     }
     if (changed.size() > kMostLinesRewritten) {
-        pane->setPlainText(text);
+        TakeWhole(pane, text, line_count);
         return;
     }
     if (!changed.isEmpty()) {

@@ -163,24 +163,29 @@ BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
 
 // The load and the pane alone in turn, iteration by iteration, so both meet the same
 // machine (other work on it moves either by a third from run to run): `ratio` is the
-// load's time over the pane's, the figure held to 1.15.
+// load's time over the pane's, the figure held to 1.15. Both start from the same idle
+// pane: empty (Arg 0, the first load), or holding the codes of a picture one row
+// shorter (Arg 1, a new picture's codes replacing the old ones). The pane takes the
+// text as a load gives it, and lays out its lines in a later pass, as after the load.
 void BM_LoadOverPaneInTurn(benchmark::State& state) {
     LoadedWindow w;
     LargestFile file;
     const QString text = QString::fromStdString(vantile::LinesText(*vantile::EncodeLines(w.form.Image2->GetPicture())));
+    const QString before = state.range(0) == 0 ? QString() : text.first(text.lastIndexOf(u'\n', -2) + 1);
+    const auto start_from = [&] {
+        w.form.Lines->setPlainText(before);
+        RunLoop();
+    };
     std::int64_t load = 0, pane = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
-        // As BM_PaneTakesTextWhole (the pane holds these codes already: the load below
-        // leaves them), with the loop run after it as after the load: the pane lays out
-        // its lines in a later pass.
+        start_from();
         timer.start();
-        w.form.Lines->setPlainText(text);
+        vantile::ReplacePaneText(w.form.Lines, text);
         RunLoop();
         w.form.Lines->viewport()->repaint();
         pane += timer.nsecsElapsed();
-        w.form.Lines->clear();
-        RunLoop();
+        start_from();
         timer.start();
         ChooserLoad(w.form, file.path);
         load += timer.nsecsElapsed();
@@ -190,7 +195,7 @@ void BM_LoadOverPaneInTurn(benchmark::State& state) {
     state.counters["load_ms"] = load / 1e6 / iterations;
     state.counters["ratio"] = pane > 0 ? static_cast<double>(load) / static_cast<double>(pane) : 0.0;
 }
-BENCHMARK(BM_LoadOverPaneInTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOverPaneInTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same file dropped on the window: the drop event, then the load it queues.
 void BM_DropLargestPicture(benchmark::State& state) {

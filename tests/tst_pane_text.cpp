@@ -20,6 +20,8 @@ private slots:
     void paneHoldsExactlyTheNewText();
     void typingStillWorksAfterwards();
     void rewriteKeepsTheScrollPosition();
+    void longTextIsLaidOutOnce_data();
+    void longTextIsLaidOutOnce();
 };
 
 // The pane rewrites only changed lines when it can; the result must equal a whole replacement.
@@ -90,6 +92,65 @@ void TestPaneText::rewriteKeepsTheScrollPosition() {
     vantile::ReplacePaneText(&pane, NumberedLines(500, {310, 499}));
     QCOMPARE(pane.toPlainText(), NumberedLines(500, {310, 499}));
     QCOMPARE(pane.verticalScrollBar()->value(), 300);
+    QCOMPARE(pane.textCursor().position(), 0);
+}
+
+namespace {
+// Counts the view's resizes while the pane holds more than `lines` lines: each one
+// makes the pane lay them all out again.
+class ResizesWithText : public QObject {
+public:
+    ResizesWithText(QPlainTextEdit* pane, int lines) : pane_(pane), lines_(lines) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && pane_->document()->blockCount() > lines_) ++count;
+        return false;
+    }
+
+private:
+    QPlainTextEdit* pane_;
+    int lines_;
+};
+}  // namespace
+
+// The scroll bar a long text needs comes before its lines are laid out, and the pane
+// ends as a plain whole replacement leaves it, also where the text just fits or not.
+void TestPaneText::longTextIsLaidOutOnce_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("empty to long") << 0 << 500;
+    QTest::newRow("short to long") << 3 << 500;
+    QTest::newRow("long to short") << 500 << 3;
+    QTest::newRow("long to longer") << 500 << 700;
+    for (int lines = 1; lines <= 12; ++lines) QTest::addRow("empty to %d", lines) << 0 << lines;
+    for (int lines = 1; lines <= 12; ++lines) QTest::addRow("%d to empty", lines) << lines << 0;
+}
+
+void TestPaneText::longTextIsLaidOutOnce() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QPlainTextEdit pane;
+    QPlainTextEdit plain;  // takes its texts by setPlainText alone
+    for (QPlainTextEdit* p : {&pane, &plain}) {
+        p->resize(200, 100);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+    }
+    vantile::ReplacePaneText(&pane, NumberedLines(before));
+    plain.setPlainText(NumberedLines(before));
+    QCoreApplication::processEvents();
+    ResizesWithText resizes(&pane, 20);
+    pane.viewport()->installEventFilter(&resizes);
+    vantile::ReplacePaneText(&pane, NumberedLines(after));
+    plain.setPlainText(NumberedLines(after));
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    QCOMPARE(resizes.count, 0);
+    QCOMPARE(pane.toPlainText(), NumberedLines(after));
+    QCOMPARE(pane.verticalScrollBar()->isVisible(), plain.verticalScrollBar()->isVisible());
+    QCOMPARE(pane.verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+    QCOMPARE(pane.viewport()->size(), plain.viewport()->size());
     QCOMPARE(pane.textCursor().position(), 0);
 }
 
