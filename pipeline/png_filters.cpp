@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
+#include <smmintrin.h>  // SSE4.1, where the processor has it: a shorter chain
 #endif
 
 namespace vantile {
@@ -72,6 +73,40 @@ void PaethSse2(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* p
         c = b;
     }
 }
+
+// The same with SSE4.1's blends and SSSE3's absolute values, the pixel's sum with each
+// candidate made beforehand: from one pixel to the next the chain is five steps, not nine.
+template <int kStep>
+__attribute__((target("sse4.1"))) void PaethSse41(const std::uint8_t* src, std::uint8_t* cur,
+                                                   const std::uint8_t* prev, std::ptrdiff_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](const std::uint8_t* p) {
+        std::uint64_t bits;
+        std::memcpy(&bits, p, sizeof bits);
+        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), zero);
+    };
+    __m128i a = zero;
+    __m128i c = zero;
+    for (std::ptrdiff_t i = 0; i < count; i += kStep) {
+        const __m128i b = load(prev + i);
+        const __m128i x = load(src + i);
+        // High bytes are 0, so byte-wise adds are the sums modulo 256.
+        const __m128i xb = _mm_add_epi8(x, b);
+        const __m128i xc = _mm_add_epi8(x, c);
+        const __m128i p = _mm_sub_epi16(b, c);
+        const __m128i pa = _mm_abs_epi16(p);
+        const __m128i q = _mm_sub_epi16(a, c);
+        const __m128i xa = _mm_add_epi8(x, a);
+        const __m128i pb = _mm_abs_epi16(q);
+        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(p, q));
+        // The standard's order of ties, as above.
+        const __m128i with_ab = _mm_blendv_epi8(xa, xb, _mm_cmplt_epi16(pb, pa));
+        a = _mm_blendv_epi8(with_ab, xc, _mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb)));
+        const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
+        std::memcpy(cur + i, &bits, kStep);
+        c = b;
+    }
+}
 #endif
 
 // A Paeth loop for each pixel size, indexed by bytes a pixel (1 to 8).
@@ -80,11 +115,22 @@ using PaethLoop = void (*)(const std::uint8_t* src, std::uint8_t* cur, const std
 constexpr PaethLoop kScalarPaeth[] = {nullptr, &PaethScalar<1>, &PaethScalar<2>, &PaethScalar<3>, &PaethScalar<4>,
                                       &PaethScalar<5>, &PaethScalar<6>, &PaethScalar<7>, &PaethScalar<8>};
 #if defined(__SSE2__)
-constexpr PaethLoop kFastPaeth[] = {nullptr, &PaethSse2<1>, &PaethSse2<2>, &PaethSse2<3>, &PaethSse2<4>,
+constexpr PaethLoop kSse2Paeth[] = {nullptr, &PaethSse2<1>, &PaethSse2<2>, &PaethSse2<3>, &PaethSse2<4>,
                                     &PaethSse2<5>, &PaethSse2<6>, &PaethSse2<7>, &PaethSse2<8>};
-#else
-constexpr const PaethLoop* kFastPaeth = kScalarPaeth;
+constexpr PaethLoop kSse41Paeth[] = {nullptr, &PaethSse41<1>, &PaethSse41<2>, &PaethSse41<3>, &PaethSse41<4>,
+                                     &PaethSse41<5>, &PaethSse41<6>, &PaethSse41<7>, &PaethSse41<8>};
 #endif
+
+const PaethLoop* PaethFor(VectorLevel level) {
+#if defined(__SSE2__)
+    if (level == VectorLevel::kSse41) return kSse41Paeth;
+    if (level == VectorLevel::kSse2) return kSse2Paeth;
+#endif
+    return kScalarPaeth;
+}
+
+// Chosen once, before main.
+const PaethLoop* const kFastPaeth = PaethFor(BestVectorLevel());
 
 void UnfilterWith(const PaethLoop* paeth, int filter, const std::uint8_t* src, std::uint8_t* cur,
                   const std::uint8_t* prev, std::ptrdiff_t count, std::ptrdiff_t step) {
@@ -114,6 +160,20 @@ void UnfilterWith(const PaethLoop* paeth, int filter, const std::uint8_t* src, s
 void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
               std::ptrdiff_t count, std::ptrdiff_t step) {
     UnfilterWith(kFastPaeth, filter, src, cur, prev, count, step);
+}
+
+void UnfilterAt(VectorLevel level, int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
+                std::ptrdiff_t count, std::ptrdiff_t step) {
+    UnfilterWith(PaethFor(level), filter, src, cur, prev, count, step);
+}
+
+VectorLevel BestVectorLevel() {
+#if defined(__SSE2__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3") ? VectorLevel::kSse41 : VectorLevel::kSse2;
+#else
+    return VectorLevel::kNone;
+#endif
 }
 
 void UnfilterScalar(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,

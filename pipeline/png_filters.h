@@ -14,6 +14,14 @@ namespace vantile {
 void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
               std::ptrdiff_t count, std::ptrdiff_t step);
 
+// The vector instructions that a form of the loops uses.
+enum class VectorLevel { kNone, kSse2, kSse41 };
+// The most this processor has.
+VectorLevel BestVectorLevel();
+// Unfilter with the loops of `level` (at most BestVectorLevel()); Unfilter uses the best.
+void UnfilterAt(VectorLevel level, int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
+                std::ptrdiff_t count, std::ptrdiff_t step);
+
 // The same in plain loops: what runs where there are no vector instructions, and
 // the twin that the vector code is tested against.
 void UnfilterScalar(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,

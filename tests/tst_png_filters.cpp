@@ -5,6 +5,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "pipeline/png_filters.h"
 
@@ -29,23 +30,35 @@ struct FilterCase {
 
 class Filters : public testing::TestWithParam<FilterCase> {};
 
+// Each form of the loops this processor can run, and the one Unfilter chose.
 TEST_P(Filters, AgreeWithThePlainForm) {
     const auto [filter, step] = GetParam();
+    std::vector<VectorLevel> levels;
+    for (VectorLevel level : {VectorLevel::kSse2, VectorLevel::kSse41})
+        if (level <= BestVectorLevel()) levels.push_back(level);
     std::mt19937 rng(static_cast<unsigned>(filter * 16 + step));
     for (int pixels = 1; pixels <= 16; ++pixels) {
         const auto count = static_cast<std::ptrdiff_t>(pixels * step);
         for (int trial = 0; trial < 20; ++trial) {
             const Row prev = RandomRow(rng, std::size_t(count));
             const Row src = RandomRow(rng, std::size_t(count));
-            Row fast{}, plain{};
-            Unfilter(filter, src.data() + kPad, fast.data() + kPad, prev.data() + kPad, count, step);
+            Row plain{};
             UnfilterScalar(filter, src.data() + kPad, plain.data() + kPad, prev.data() + kPad, count, step);
-            ASSERT_EQ(fast, plain) << pixels << " pixels, trial " << trial;
-            // In place, as when a row split across blocks was gathered first.
-            Row in_place = src;
-            Unfilter(filter, in_place.data() + kPad, in_place.data() + kPad, prev.data() + kPad, count, step);
-            for (std::size_t i = 0; i < kPad + std::size_t(count); ++i)
-                ASSERT_EQ(in_place[i], plain[i]) << pixels << " pixels, trial " << trial << ", byte " << i;
+            Row chosen{};
+            Unfilter(filter, src.data() + kPad, chosen.data() + kPad, prev.data() + kPad, count, step);
+            ASSERT_EQ(chosen, plain) << pixels << " pixels, trial " << trial;
+            for (VectorLevel level : levels) {
+                const int form = static_cast<int>(level);
+                Row fast{};
+                UnfilterAt(level, filter, src.data() + kPad, fast.data() + kPad, prev.data() + kPad, count, step);
+                ASSERT_EQ(fast, plain) << "form " << form << ", " << pixels << " pixels, trial " << trial;
+                // In place, as when a row split across blocks was gathered first.
+                Row in_place = src;
+                UnfilterAt(level, filter, in_place.data() + kPad, in_place.data() + kPad, prev.data() + kPad, count, step);
+                for (std::size_t i = 0; i < kPad + std::size_t(count); ++i)
+                    ASSERT_EQ(in_place[i], plain[i])
+                        << "form " << form << ", " << pixels << " pixels, trial " << trial << ", byte " << i;
+            }
         }
     }
 }
