@@ -17,6 +17,7 @@
 #include "file_watch.h"
 #include "list_box.h"
 #include "menu_style.h"
+#include "new_picture.h"
 #include "open_picture_dialog.h"
 #include "pane_menu.h"
 #include "pane_text.h"
@@ -175,9 +176,12 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button3Click(QObject*) {
     const std::optional<std::vector<vantile::LineCode>> codes = vantile::EncodeLines(Image2->GetPicture());
     if (!codes) return;  // no result: the pane keeps what it had
+    ShowLines(vantile::LinesText(*codes));
+}
+
+void TForm1::ShowLines(const std::string& lines) {
     // The codes are ASCII: widened as Latin-1, with no UTF-8 decoding of a MiB of digits.
-    const std::string text = vantile::LinesText(*codes);
-    vantile::ReplacePaneText(Lines, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    vantile::ReplacePaneText(Lines, QString::fromLatin1(lines.data(), static_cast<qsizetype>(lines.size())));
 }
 
 void TForm1::Exit1Click(QObject*) { close(); }
@@ -216,8 +220,18 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     if (!reload) user_remaps_.Clear();
     loaded_file_ = file_name;
     file_watch_->Follow(file_name, stamp);
-    Image1->SetPicture(std::move(source));
-    ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
+    const bool remapped = !user_remaps_.All().empty();
+    if (!remapped) {
+        // What the chain would make of it, made while the map is collected.
+        vantile::NewPicture made = vantile::MakeNewPicture(source);
+        Image1->SetPicture(std::move(source), std::move(made.source_image));
+        ColourItems->Reset([&](vantile::ColourMap& map) { map = std::move(made.map); });
+        Image2->SetPicture(std::move(made.mapped.picture), std::move(made.mapped_image));
+        if (made.mapped.codes) ShowLines(made.lines);
+    } else {
+        Image1->SetPicture(std::move(source));
+        ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
+    }
     // The user's re-maps whose colour is still there, and where the selected colour
     // went; the rest of the entries keep the 15 + 1 rule.
     std::vector<vantile::TColor> kept;
@@ -235,7 +249,7 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     user_remaps_.Relocate(positions);
     for (std::size_t i = 0; i < user_remaps_.All().size(); ++i)
         if (positions[i] >= 0) ColourItems->RemapEntry(positions[i], user_remaps_.All()[i].index);
-    Button2Click(nullptr);
+    if (remapped) Button2Click(nullptr);
     const QString tip = vantile::PictureToolTip(file_name, Image1->GetPicture().Width(), Image1->GetPicture().Height());
     Image1->setToolTip(tip);
     Image2->setToolTip(tip);

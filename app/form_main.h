@@ -106,6 +106,8 @@ private:
     void SetClientSize();
     // The selected entry's position, or -1 when none is selected or the list is empty.
     int SelectedEntry() const;
+    // The pane takes the codes' text `lines` (ASCII).
+    void ShowLines(const std::string& lines);
     // Panel19 shows palette index `index`: its colour, its number, its label colour.
     void ShowPaletteIndex(int index);
     // Drops, the file watch, the pane's context menu and the tooltips: none adds a control.

@@ -21,6 +21,12 @@ void PictureView::SetPicture(Picture&& picture) {
     update();
 }
 
+void PictureView::SetPicture(Picture&& picture, QImage&& drawn) {
+    picture_ = std::move(picture);
+    image_ = std::move(drawn);
+    update();
+}
+
 QRect PictureView::DrawnRect() const {
     if (!HasPicture()) return {};
     const DrawnSize size = FitPictureRect(picture_.Width(), picture_.Height(), width(), height());

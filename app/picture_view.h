@@ -17,6 +17,8 @@ public:
     void SetPicture(const Picture& picture);
     // Shows `picture`, taken over without a copy.
     void SetPicture(Picture&& picture);
+    // The same with the picture already made as drawn: ToQImage(picture).
+    void SetPicture(Picture&& picture, QImage&& drawn);
     // The picture shown, 0 x 0 when there is none.
     const Picture& GetPicture() const { return picture_; }
     // True while a picture of at least one pixel is shown.

@@ -14,7 +14,7 @@ namespace vantile {
 // ColourMap::kMatchedEntries distinct colours have their own index; every later
 // one has kOverflowIndex, so all that is kept of the others is whether they were
 // met: one bit per 24-bit colour, 2 MiB of pages handed out zeroed and touched
-// only where colours land.
+// only where colours land, until the first ones are all met.
 class ScanIndexes {
 public:
     ScanIndexes();
@@ -22,19 +22,28 @@ public:
     // The index of the colour's entry once it has been added.
     int Add(TColor colour) {
         colour &= 0x00FFFFFF;
+        const std::uint32_t& slot = recent_[Slot(colour)];
+        // Once the first colours are all met, the table holds just them, each in a slot
+        // of its own: any other colour has the overflow index, met before or not.
+        if (firsts_only_)
+            return (slot & (kCached | 0x00FFFFFF)) == (kCached | colour) ? static_cast<int>(slot >> 24 & 15)
+                                                                         : ColourMap::kOverflowIndex;
         // A colour's index never changes during a scan, so answers can be kept: a
         // picture of a few hundred colours is then one cached lookup a pixel, with no
         // branch that depends on where one colour's run ends.
-        std::uint32_t& cached = recent_[(colour * 0x9E3779B1u) >> (32 - kRecentBits)];
-        if ((cached & (kCached | 0x00FFFFFF)) == (kCached | colour)) return static_cast<int>(cached >> 24 & 15);
+        if ((slot & (kCached | 0x00FFFFFF)) == (kCached | colour)) return static_cast<int>(slot >> 24 & 15);
         const int index = seen_.Insert(colour) ? AddNew(colour) : FoundIndex(colour);
-        cached = kCached | static_cast<std::uint32_t>(index) << 24 | colour;
+        // The last first colour refills the table.
+        if (!firsts_only_) recent_[Slot(colour)] = kCached | static_cast<std::uint32_t>(index) << 24 | colour;
         return index;
     }
 
 private:
     static constexpr int kRecentBits = 12;
     static constexpr std::uint32_t kCached = 0x80000000u;
+    std::size_t Slot(TColor colour) const { return (colour * multiplier_) >> (32 - kRecentBits); }
+    // Fills the table with the first colours alone, unless no hash puts each in a slot of its own.
+    void KeepJustTheFirst();
     int AddNew(TColor colour);
     int FoundIndex(TColor colour) const {
         // All 16 candidates compared at once (unused ones hold no 24-bit colour); at
@@ -54,6 +63,8 @@ private:
     int count_ = 0;  // distinct colours met, counted up to kMatchedEntries
     // kCached | index << 24 | colour of colours met lately, by a hash of the colour.
     std::array<std::uint32_t, std::size_t{1} << kRecentBits> recent_{};
+    std::uint32_t multiplier_ = 0x9E3779B1u;  // of the hash
+    bool firsts_only_ = false;                // recent_ holds the first colours and no others
 };
 
 }  // namespace vantile

@@ -50,6 +50,23 @@ void ForEachIndexBlock(const Picture& source, const ColourMap& map, int columns,
     }
 }
 
+// A picture the size of `source` for its mapped pixels, with its transparency mark.
+Picture MappedPictureFrame(const Picture& source) {
+    // Columns 0..15 are all overwritten, so only a wider picture needs its pixels copied.
+    Picture mapped = source.Width() > kLineColumns
+                         ? source
+                         : Picture(source.Width(), source.Height(), Picture::Unfilled{});
+    mapped.Transparent = source.Transparent;
+    mapped.TransparentColor = source.TransparentColor;
+    return mapped;
+}
+
+constexpr auto kPaletteTriples = [] {
+    std::array<PixelTriple, kPaletteSize> t{};
+    for (int i = 0; i < kPaletteSize; ++i) t[i] = TripleOf(PaletteColour(i));
+    return t;
+}();
+
 // The most distinct colours a picture can hold in its used columns.
 std::size_t MostColours(const Picture& picture) {
     return static_cast<std::size_t>(UsedColumns(picture)) * static_cast<std::size_t>(picture.Height());
@@ -76,17 +93,7 @@ PixelTriple MappedPixel(PixelTriple pixel, const ColourMap& map) {
 }
 
 Picture MapPicture(const Picture& source, const ColourMap& map) {
-    // Columns 0..15 are all overwritten, so only a wider picture needs its pixels copied.
-    Picture mapped = source.Width() > kLineColumns
-                         ? source
-                         : Picture(source.Width(), source.Height(), Picture::Unfilled{});
-    mapped.Transparent = source.Transparent;
-    mapped.TransparentColor = source.TransparentColor;
-    static constexpr auto kPaletteTriples = [] {
-        std::array<PixelTriple, kPaletteSize> t{};
-        for (int i = 0; i < kPaletteSize; ++i) t[i] = TripleOf(PaletteColour(i));
-        return t;
-    }();
+    Picture mapped = MappedPictureFrame(source);
     const int columns = UsedColumns(source);
     ForEachIndexBlock(source, map, columns, [&](int first, int count, const std::int8_t* indexes) {
         for (int r = first; r < first + count; ++r) {
@@ -140,6 +147,28 @@ std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source)
         lines.push_back(static_cast<LineCode>(v));
     }
     return lines;
+}
+
+MappedPicture MapCollected(const Picture& source) {
+    MappedPicture mapped{MappedPictureFrame(source), std::nullopt};
+    const int columns = UsedColumns(source);
+    const bool encoded = columns == kLineColumns;
+    std::vector<LineCode> lines;
+    if (encoded) lines.reserve(static_cast<std::size_t>(source.Height()));
+    ScanIndexes indexes;
+    for (int r = 0; r < source.Height(); ++r) {
+        const PixelTriple* in = source.ScanLine(r);
+        PixelTriple* out = mapped.picture.ScanLine(r);
+        std::uint64_t v = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int index = indexes.Add(ColourOf(in[c]));
+            out[c] = kPaletteTriples[index];
+            v = v << 4 | static_cast<std::uint64_t>(index);
+        }
+        if (encoded) lines.push_back(static_cast<LineCode>(v));
+    }
+    if (encoded) mapped.codes = std::move(lines);
+    return mapped;
 }
 
 }  // namespace vantile

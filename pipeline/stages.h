@@ -41,4 +41,13 @@ std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, co
 // is the one its colour's entry got when the pixel was collected.
 std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source);
 
+// MapPicture(source, map) and the codes of that picture, for the map that
+// CollectColours(source, map) makes, in one pass and without making it (as
+// EncodeCollectedLines): the chain's work on a new picture while its map is collected.
+struct MappedPicture {
+    Picture picture;
+    std::optional<std::vector<LineCode>> codes;
+};
+MappedPicture MapCollected(const Picture& source);
+
 }  // namespace vantile

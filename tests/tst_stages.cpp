@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "pipeline/failures.h"
 #include "pipeline/line_text.h"
@@ -216,6 +217,13 @@ TEST(Stages, OnePassStagesMatchMapThenEncode) {
         const auto expected = EncodeLines(MapPicture(source, map));
         EXPECT_EQ(EncodeCollectedLines(source), expected);
         EXPECT_EQ(EncodeMappedLines(source, map), expected);
+        const MappedPicture collected = MapCollected(source);
+        EXPECT_EQ(collected.picture, MapPicture(source, map));
+        EXPECT_EQ(collected.codes, expected);
+        Picture marked = source;
+        marked.Transparent = true;
+        marked.TransparentColor = 0x123456;
+        EXPECT_EQ(MapCollected(marked).picture, MapPicture(marked, map));
         // Re-mapped, and over the picture upside down, whose colours come in another
         // order than the entries.
         for (int p = 0; p < map.Count(); p += 2) map.RemapEntry(p, (p * 7 + 3) % 16);
@@ -224,6 +232,26 @@ TEST(Stages, OnePassStagesMatchMapThenEncode) {
             std::copy_n(source.ScanLine(source.Height() - 1 - r), source.Width(), upside_down.ScanLine(r));
         for (const Picture* picture : {&source, static_cast<const Picture*>(&upside_down)})
             EXPECT_EQ(EncodeMappedLines(*picture, map), EncodeLines(MapPicture(*picture, map)));
+    }
+}
+
+// Many small pictures of random colours: the scan keeps its first colours in a table of
+// its own once all are met, and some pictures' first colours share a slot under a hash.
+TEST(Stages, OnePassStagesOverRandomFirstColours) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 3000; ++trial) {
+        Picture source(16, 3);
+        // Colours from a small pool, so the first ones come back after the fifteenth.
+        std::array<TColor, 24> pool;
+        for (TColor& colour : pool) colour = rng() & 0xFFFFFF;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 16; ++c) source.ScanLine(r)[c] = TripleOf(pool[rng() % pool.size()]);
+        ColourMap map;
+        CollectColours(source, map);
+        const MappedPicture collected = MapCollected(source);
+        ASSERT_EQ(collected.picture, MapPicture(source, map)) << "trial " << trial;
+        ASSERT_EQ(collected.codes, EncodeLines(collected.picture)) << "trial " << trial;
+        ASSERT_EQ(EncodeCollectedLines(source), collected.codes) << "trial " << trial;
     }
 }
 
