@@ -10,6 +10,7 @@
 
 #include "failures.h"
 #include "png_bytes.h"
+#include "vector_state.h"
 
 namespace vantile {
 
@@ -23,7 +24,9 @@ constexpr std::size_t kTestBlock = 64 * 1024;
 std::uint32_t Crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
 #if VANTILE_INFLATE_ISAL
     // ISA-L's CRC-32 is zlib's, several times as fast.
-    return crc32_gzip_refl(crc, bytes.data(), bytes.size());
+    crc = crc32_gzip_refl(crc, bytes.data(), bytes.size());
+    ClearUpperVectorHalves();
+    return crc;
 #endif
     // zlib takes a uInt length; feed very long spans in pieces.
     constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max();

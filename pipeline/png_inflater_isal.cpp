@@ -24,6 +24,7 @@
 
 #include "failures.h"
 #include "png_inflater_zlib.h"
+#include "vector_state.h"
 
 namespace vantile {
 
@@ -151,6 +152,7 @@ IsalInflater::~IsalInflater() {
 void IsalInflater::Deliver(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     adler_ = isal_adler32(adler_, bytes, count);
+    ClearUpperVectorHalves();
     sink_->Take({bytes, count});
     total_out_ += count;
     block_out_ += count;
@@ -317,6 +319,7 @@ bool IsalInflater::DecodeBody(InflateStatus& status) {
         isal_->avail_out = static_cast<std::uint32_t>(std::min<std::uint64_t>(kOutputBlock, Plus(room_, ahead_)));
         const std::uint32_t offered = isal_->avail_out;
         const int result = isal_inflate(isal_.get());
+        ClearUpperVectorHalves();
         const std::size_t produced = offered - isal_->avail_out;
         // What zlib handed out ahead of ISA-L comes again: it goes to the history only.
         const std::size_t again = std::min(ahead_, produced);

@@ -2,6 +2,9 @@
 // after every call and the same bytes, however the stream is cut, fed or damaged.
 #include <gtest/gtest.h>
 #include <zlib.h>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include <cstdint>
 #include <limits>
@@ -430,5 +433,43 @@ TEST(Inflater, TheDecoderGivesTheSameWithEither) {
         }
     }
 }
+
+#if defined(__x86_64__)
+// Whether the processor can tell that the upper halves of its wide vector registers
+// are in use (XGETBV with ECX = 1).
+bool CanSeeUpperHalves() {
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX)) return false;
+    return __get_cpuid_count(0xD, 1, &eax, &ebx, &ecx, &edx) && (eax & (1u << 2)) != 0;
+}
+
+bool UpperHalvesInUse() {
+    unsigned eax, edx;
+    asm volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(1));
+    return (eax & (1u << 2)) != 0;  // the AVX state
+}
+
+// Notes whether the halves are in use each time output reaches it, straight from the inflater.
+class UpperHalvesWatch final : public vantile::InflateSink {
+public:
+    void Take(std::span<const std::uint8_t>) override { in_use_ |= UpperHalvesInUse(); }
+    bool in_use_ = false;
+};
+
+// Left in use, they make every SSE instruction after ISA-L wait on them.
+TEST(Inflater, IsalLeavesTheWideRegistersClear) {
+    if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
+    if (!CanSeeUpperHalves()) GTEST_SKIP() << "the processor cannot tell";
+    const Bytes stream = Deflate(Data(), 6);
+    const auto inflater = vantile::MakeInflater(InflateBackend::kIsal);
+    UpperHalvesWatch watch;
+    const vantile::InflateStep step = inflater->Inflate({stream.data(), stream.size()}, kNoLimit, watch);
+    EXPECT_EQ(step.status, InflateStatus::kStreamEnd);
+    EXPECT_FALSE(watch.in_use_);
+    EXPECT_FALSE(UpperHalvesInUse());
+    vantile::Crc32(0, {Data().data(), Data().size()});
+    EXPECT_FALSE(UpperHalvesInUse());
+}
+#endif
 
 }  // namespace
