@@ -222,12 +222,14 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     file_watch_->Follow(file_name, stamp);
     const bool remapped = !user_remaps_.All().empty();
     if (!remapped) {
-        // What the chain would make of it, made while the map is collected.
-        vantile::NewPicture made = vantile::MakeNewPicture(source);
-        Image1->SetPicture(std::move(source), std::move(made.source_image));
-        ColourItems->Reset([&](vantile::ColourMap& map) { map = std::move(made.map); });
-        Image2->SetPicture(std::move(made.mapped.picture), std::move(made.mapped_image));
-        if (made.mapped.codes) ShowLines(made.lines);
+        // What the chain would make of it, made while the map is collected; the pane
+        // takes the codes meanwhile.
+        vantile::NewPicture made(source);
+        if (made.HasCodes()) ShowLines(made.Lines());
+        made.Wait();
+        Image1->SetPicture(std::move(source), made.TakeSourceImage());
+        ColourItems->Reset([&](vantile::ColourMap& map) { map = made.TakeMap(); });
+        Image2->SetPicture(made.TakeMappedPicture(), made.TakeMappedImage());
     } else {
         Image1->SetPicture(std::move(source));
         ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });

@@ -1,29 +1,30 @@
 #include "new_picture.h"
 
-#include <future>
-
 #include "pipeline/line_text.h"
 #include "picture_bridge.h"
 
 namespace vantile {
 
-NewPicture MakeNewPicture(const Picture& source) {
-    // The futures wait for their threads however this ends, so `source` outlives them.
-    std::future<ColourMap> map = std::async(std::launch::async, [&source] {
+NewPicture::NewPicture(const Picture& source) {
+    map_future_ = std::async(std::launch::async, [&source] {
         ColourMap collected;
         CollectColours(source, collected);
         return collected;
     });
-    std::future<QImage> source_image = std::async(std::launch::async, [&source] { return ToQImage(source); });
-    NewPicture made;
-    made.mapped = MapCollected(source);
-    std::future<QImage> mapped_image =
-        std::async(std::launch::async, [&made] { return ToQImage(made.mapped.picture); });
-    if (made.mapped.codes) made.lines = LinesText(*made.mapped.codes);
-    made.map = map.get();
-    made.source_image = source_image.get();
-    made.mapped_image = mapped_image.get();
-    return made;
+    source_image_future_ = std::async(std::launch::async, [&source] { return ToQImage(source); });
+    mapped_ = MapCollected(source);
+    mapped_image_future_ = std::async(std::launch::async, [this] { return ToQImage(mapped_.picture); });
+    if (mapped_.codes) lines_ = LinesText(*mapped_.codes);
+}
+
+void NewPicture::Wait() {
+    // Every part is waited for before a failure is passed on.
+    if (map_future_.valid()) map_future_.wait();
+    if (source_image_future_.valid()) source_image_future_.wait();
+    if (mapped_image_future_.valid()) mapped_image_future_.wait();
+    if (map_future_.valid()) map_ = map_future_.get();
+    if (source_image_future_.valid()) source_image_ = source_image_future_.get();
+    if (mapped_image_future_.valid()) mapped_image_ = mapped_image_future_.get();
 }
 
 }  // namespace vantile

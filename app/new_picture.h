@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <future>
 #include <string>
 
 #include "colour/colour_map.h"
@@ -9,16 +10,41 @@
 
 namespace vantile {
 
-struct NewPicture {
-    ColourMap map;         // CollectColours of the source
-    QImage source_image;   // the source as drawn
-    MappedPicture mapped;  // MapPicture for that map, and its codes
-    QImage mapped_image;   // the mapped picture as drawn
-    std::string lines;     // LinesText of the codes; empty without codes
-};
-
 // Until something is re-mapped, the mapped picture and its codes follow from the scan
-// alone, so they need not wait for the map: each part is made beside the others.
-NewPicture MakeNewPicture(const Picture& source);
+// alone, so they need not wait for the map: the calling thread makes them while the
+// map and both pictures as drawn are made beside it, and the pane can take the codes
+// before those are done.
+class NewPicture {
+public:
+    // Starts on `source`, which must stay as it is until Wait() returns or this ends
+    // (which waits for the parts still in the making).
+    explicit NewPicture(const Picture& source);
+    NewPicture(const NewPicture&) = delete;
+    NewPicture& operator=(const NewPicture&) = delete;
+
+    // LinesText of the mapped picture's codes, if it has any.
+    bool HasCodes() const { return mapped_.codes.has_value(); }
+    const std::string& Lines() const { return lines_; }
+
+    // Waits for every part; rethrows the first failure of one.
+    void Wait();
+    // After Wait(), each once: CollectColours of the source, the source as drawn,
+    // MapPicture for that map, the mapped picture as drawn.
+    ColourMap TakeMap() { return std::move(map_); }
+    QImage TakeSourceImage() { return std::move(source_image_); }
+    Picture TakeMappedPicture() { return std::move(mapped_.picture); }
+    QImage TakeMappedImage() { return std::move(mapped_image_); }
+
+private:
+    MappedPicture mapped_;
+    std::string lines_;
+    ColourMap map_;
+    QImage source_image_;
+    QImage mapped_image_;
+    // Last, so they are the first to go: each waits for its thread, which may read mapped_.
+    std::future<ColourMap> map_future_;
+    std::future<QImage> source_image_future_;
+    std::future<QImage> mapped_image_future_;
+};
 
 }  // namespace vantile

@@ -1,5 +1,7 @@
+#include "app/new_picture.h"
 #include "app/picture_bridge.h"
 #include "app/picture_view.h"
+#include "pipeline/line_text.h"
 #include "pipeline/picture.h"
 #include "qt_test_main.h"
 
@@ -60,6 +62,8 @@ private slots:
     void transparentColourLeftUndrawn();
     void bridgeRoundTrip();
     void bridgeReusesOnlyAnImageOfItsOwn();
+    void newPictureIsWhatTheChainMakes_data();
+    void newPictureIsWhatTheChainMakes();
 };
 
 void TestPictureView::nothingIsDrawnWithoutAPicture_data() {
@@ -147,6 +151,38 @@ void TestPictureView::bridgeReusesOnlyAnImageOfItsOwn() {
     vantile::ToQImage(other, image);
     QCOMPARE(image.size(), QSize(16, 5));
     QCOMPARE(vantile::FromQImage(image), other);
+}
+
+// A load's parts made on their threads are those the chain makes one after another.
+void TestPictureView::newPictureIsWhatTheChainMakes_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("transparent");
+    QTest::newRow("sixteen columns") << 16 << false;
+    QTest::newRow("sixteen columns, transparency mark") << 16 << true;
+    QTest::newRow("narrower: no codes") << 15 << false;
+}
+
+void TestPictureView::newPictureIsWhatTheChainMakes() {
+    QFETCH(int, width);
+    QFETCH(bool, transparent);
+    Picture source = Distinct(width, 600);
+    for (int r = 0; r < 600; r += 3) source.ScanLine(r)[r % width] = {0, 0, 0};  // colours that come back
+    source.Transparent = transparent;
+    source.TransparentColor = 0;
+    vantile::ColourMap map;
+    vantile::CollectColours(source, map);
+    const Picture mapped = vantile::MapPicture(source, map);
+    const auto codes = vantile::EncodeLines(mapped);
+    vantile::NewPicture made(source);
+    QCOMPARE(made.HasCodes(), codes.has_value());
+    QCOMPARE(made.Lines(), codes ? vantile::LinesText(*codes) : std::string());
+    made.Wait();
+    const vantile::ColourMap made_map = made.TakeMap();
+    QCOMPARE(made_map.Count(), map.Count());
+    for (int i = 0; i < map.Count(); ++i) QCOMPARE(made_map.EntryText(i), map.EntryText(i));
+    QCOMPARE(made.TakeSourceImage(), vantile::ToQImage(source));
+    QCOMPARE(made.TakeMappedPicture(), mapped);
+    QCOMPARE(made.TakeMappedImage(), vantile::ToQImage(mapped));
 }
 
 VANTILE_QTEST_MAIN(TestPictureView)
