@@ -1,19 +1,30 @@
 #include "new_picture.h"
 
+#include <cstdint>
+
 #include "pipeline/line_text.h"
 #include "picture_bridge.h"
 
 namespace vantile {
 
+namespace {
+// A picture this small is done sooner than a thread starts: its parts are made on
+// the calling thread, when they are waited for.
+constexpr std::int64_t kPixelsWorthThreads = 64 * 1024;
+}  // namespace
+
 NewPicture::NewPicture(const Picture& source) {
-    map_future_ = std::async(std::launch::async, [&source] {
+    const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads
+                                   ? std::launch::async
+                                   : std::launch::deferred;
+    map_future_ = std::async(beside, [&source] {
         ColourMap collected;
         CollectColours(source, collected);
         return collected;
     });
-    source_image_future_ = std::async(std::launch::async, [&source] { return ToQImage(source); });
+    source_image_future_ = std::async(beside, [&source] { return ToQImage(source); });
     mapped_ = MapCollected(source);
-    mapped_image_future_ = std::async(std::launch::async, [this] { return ToQImage(mapped_.picture); });
+    mapped_image_future_ = std::async(beside, [this] { return ToQImage(mapped_.picture); });
     if (mapped_.codes) lines_ = LinesText(*mapped_.codes);
 }
 

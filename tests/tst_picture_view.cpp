@@ -156,17 +156,22 @@ void TestPictureView::bridgeReusesOnlyAnImageOfItsOwn() {
 // A load's parts made on their threads are those the chain makes one after another.
 void TestPictureView::newPictureIsWhatTheChainMakes_data() {
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
     QTest::addColumn<bool>("transparent");
-    QTest::newRow("sixteen columns") << 16 << false;
-    QTest::newRow("sixteen columns, transparency mark") << 16 << true;
-    QTest::newRow("narrower: no codes") << 15 << false;
+    QTest::newRow("sixteen columns") << 16 << 600 << false;
+    QTest::newRow("sixteen columns, transparency mark") << 16 << 600 << true;
+    QTest::newRow("narrower: no codes") << 15 << 600 << false;
+    // Large enough for threads of its own.
+    QTest::newRow("large") << 16 << 5000 << true;
+    QTest::newRow("large and narrower") << 15 << 5000 << false;
 }
 
 void TestPictureView::newPictureIsWhatTheChainMakes() {
     QFETCH(int, width);
+    QFETCH(int, height);
     QFETCH(bool, transparent);
-    Picture source = Distinct(width, 600);
-    for (int r = 0; r < 600; r += 3) source.ScanLine(r)[r % width] = {0, 0, 0};  // colours that come back
+    Picture source = Distinct(width, height);
+    for (int r = 0; r < height; r += 3) source.ScanLine(r)[r % width] = {0, 0, 0};  // colours that come back
     source.Transparent = transparent;
     source.TransparentColor = 0;
     vantile::ColourMap map;
