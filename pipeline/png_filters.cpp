@@ -38,16 +38,26 @@ void PaethScalar(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t*
 }
 
 #if defined(__SSE2__)
-// One pixel at a time, one 16-bit lane per byte. Loads read 8 bytes whatever the
-// pixel size; callers leave 8 readable bytes past `count` in `src` and `prev`.
+// Both vector forms take one pixel at a time, one 16-bit lane per byte. Loads read 8
+// bytes whatever the pixel size; callers leave 8 readable bytes past `count` in `src`
+// and `prev`.
+inline __m128i LoadWidened(const std::uint8_t* p) {
+    std::uint64_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_setzero_si128());
+}
+
+// The pixel's kStep bytes from the low bytes of its lanes.
+template <int kStep>
+inline void StoreNarrowed(__m128i pixel, std::uint8_t* out) {
+    const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pixel, _mm_setzero_si128())));
+    std::memcpy(out, &bits, kStep);
+}
+
+// SSE2 alone, as every x86-64 has.
 template <int kStep>
 void PaethSse2(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
     const __m128i zero = _mm_setzero_si128();
-    const auto load = [&](const std::uint8_t* p) {
-        std::uint64_t bits;
-        std::memcpy(&bits, p, sizeof bits);
-        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), zero);
-    };
     const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
     const auto select = [](__m128i mask, __m128i yes, __m128i no) {
         return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
@@ -55,8 +65,8 @@ void PaethSse2(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* p
     __m128i a = zero;
     __m128i c = zero;
     for (std::ptrdiff_t i = 0; i < count; i += kStep) {
-        const __m128i b = load(prev + i);
-        const __m128i x = load(src + i);
+        const __m128i b = LoadWidened(prev + i);
+        const __m128i x = LoadWidened(src + i);
         const __m128i p = _mm_sub_epi16(b, c);
         const __m128i pa = abs16(p);
         const __m128i q = _mm_sub_epi16(a, c);
@@ -68,8 +78,7 @@ void PaethSse2(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* p
         const __m128i predicted = select(_mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb)), c, ab);
         // High bytes are 0, so a byte-wise add is the sum modulo 256.
         a = _mm_add_epi8(x, predicted);
-        const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
-        std::memcpy(cur + i, &bits, kStep);
+        StoreNarrowed<kStep>(a, cur + i);
         c = b;
     }
 }
@@ -80,16 +89,11 @@ template <int kStep>
 __attribute__((target("sse4.1"))) void PaethSse41(const std::uint8_t* src, std::uint8_t* cur,
                                                    const std::uint8_t* prev, std::ptrdiff_t count) {
     const __m128i zero = _mm_setzero_si128();
-    const auto load = [&](const std::uint8_t* p) {
-        std::uint64_t bits;
-        std::memcpy(&bits, p, sizeof bits);
-        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bits)), zero);
-    };
     __m128i a = zero;
     __m128i c = zero;
     for (std::ptrdiff_t i = 0; i < count; i += kStep) {
-        const __m128i b = load(prev + i);
-        const __m128i x = load(src + i);
+        const __m128i b = LoadWidened(prev + i);
+        const __m128i x = LoadWidened(src + i);
         // High bytes are 0, so byte-wise adds are the sums modulo 256.
         const __m128i xb = _mm_add_epi8(x, b);
         const __m128i xc = _mm_add_epi8(x, c);
@@ -102,8 +106,7 @@ __attribute__((target("sse4.1"))) void PaethSse41(const std::uint8_t* src, std::
         // The standard's order of ties, as above.
         const __m128i with_ab = _mm_blendv_epi8(xa, xb, _mm_cmplt_epi16(pb, pa));
         a = _mm_blendv_epi8(with_ab, xc, _mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb)));
-        const auto bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, zero)));
-        std::memcpy(cur + i, &bits, kStep);
+        StoreNarrowed<kStep>(a, cur + i);
         c = b;
     }
 }
