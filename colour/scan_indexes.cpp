@@ -24,7 +24,7 @@ int ScanIndexes::AddNew(TColor colour) {
 
 void ScanIndexes::KeepJustTheFirst() {
     // Odd multipliers with well-mixed high bits; 15 colours in 4096 slots clash under
-    // one of them about once in 37 pictures, under all of them practically never.
+    // one of them in about one picture in 40, under all of them practically never.
     static constexpr std::uint32_t kMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu,
                                                      0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u};
     for (const std::uint32_t multiplier : kMultipliers) {
