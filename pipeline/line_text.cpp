@@ -98,16 +98,21 @@ std::string LinesHex(const std::vector<LineCode>& codes) {
 }
 
 void AppendCArray(std::string& text, std::span<const LineCode> codes, std::string_view name) {
-    text += "\n// One code per pixel row, top row first.\nconst int64_t ";
+    text += "\n// One code per pixel row, top row first; on AVR in flash, read with memcpy_P.\nconst int64_t ";
     text += name;
     text += '[';
     text += std::to_string(codes.size());
-    text += "] = {\n";
+    text += "]\n#if defined(__AVR__)\n    PROGMEM\n#endif\n    = {\n";
+    AppendCInitializers(text, codes);
+    text += "};\n";
+}
+
+void AppendCInitializers(std::string& text, std::span<const LineCode> codes) {
     // The smallest value has no literal of its own: its digits alone overflow a
     // signed 64-bit type before the minus applies.
     static constexpr std::string_view kSmallest = "(-9223372036854775807 - 1)";
     static_assert(kSmallest.size() > kMaxLineText);
-    AppendInPlace(text, codes.size() * (4 + kSmallest.size() + 2) + 3, [&](char* out) {
+    AppendInPlace(text, codes.size() * (4 + kSmallest.size() + 2), [&](char* out) {
         for (const LineCode code : codes) {
             out = std::copy_n("    ", 4, out);
             if (code == std::numeric_limits<LineCode>::min())
@@ -117,7 +122,7 @@ void AppendCArray(std::string& text, std::span<const LineCode> codes, std::strin
             *out++ = ',';
             *out++ = '\n';
         }
-        return std::copy_n("};\n", 3, out);
+        return out;
     });
 }
 

@@ -28,13 +28,23 @@ std::string LinesHex(const std::vector<LineCode>& codes);
 // Appends LinesHex of `codes` to `text`.
 void AppendLinesHex(std::string& text, std::span<const LineCode> codes);
 
-// What a C file of arrays starts with, once, before the first AppendCArray.
-inline constexpr std::string_view kCArrayPreamble = "#include <stdint.h>\n";
+// What a C file of arrays starts with, once, before the first AppendCArray; on AVR
+// it brings in PROGMEM.
+inline constexpr std::string_view kCArrayPreamble =
+    "#include <stdint.h>\n"
+    "#if defined(__AVR__)\n"
+    "#include <avr/pgmspace.h>\n"
+    "#endif\n";
 
 // Appends a blank line, a comment and the definition `const int64_t name[n] = {...};`
-// of the codes. It compiles as C99 and C++11 for every value; `name` must be a C
-// identifier (CIdentifier makes one) and `codes` not empty.
+// of the codes, in flash (PROGMEM) on AVR, where RAM is far too small for them. It
+// compiles as C99 and C++11 for every value; `name` must be a C identifier
+// (CIdentifier makes one) and `codes` not empty.
 void AppendCArray(std::string& text, std::span<const LineCode> codes, std::string_view name);
+
+// Appends the codes as C initializers, "    value,\n" each, valid C99 and C++11 for
+// every value.
+void AppendCInitializers(std::string& text, std::span<const LineCode> codes);
 
 // A whole C source: the preamble and one array.
 std::string LinesCArray(const std::vector<LineCode>& codes, std::string_view name);

@@ -52,8 +52,8 @@ TEST(CliBatch, CArraysNamedAfterTheirFiles) {
     const Outcome run = RunCommand("--format c " + two + " " + narrow + " " + two + " -", TwoRowFile());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("#include <stdint.h>\n"), 0u);
-    EXPECT_EQ(run.out.find("#include", 1), std::string::npos);
-    for (const char* declaration : {"const int64_t vantile_cli_", "const int64_t vantile_lines[2] = {\n"})
+    EXPECT_EQ(run.out.find("#include <stdint.h>", 1), std::string::npos);
+    for (const char* declaration : {"const int64_t vantile_cli_", "const int64_t vantile_lines[2]\n"})
         EXPECT_NE(run.out.find(declaration), std::string::npos) << declaration;
     const std::string prefix = "vantile_cli_" + std::to_string(::getpid());
     const std::string source = WriteText("arrays.c", run.out + "_Static_assert(sizeof " + prefix + "_two_rows == 16, \"\");\n"
@@ -64,7 +64,7 @@ TEST(CliBatch, CArraysNamedAfterTheirFiles) {
     EXPECT_EQ(std::system((Quoted(CXX_COMPILER) + " -std=c++11 -pedantic-errors -Wall -Werror -fsyntax-only -x c++ -D_Static_assert=static_assert " + Quoted(source)).c_str()), 0);
 
     const Outcome named = RunCommand("--format c --name=sprite " + two);
-    EXPECT_NE(named.out.find("const int64_t sprite[2] = {\n"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("const int64_t sprite[2]\n"), std::string::npos) << named.out;
 }
 
 // The first failure ends the run, its message after the file's name; what the

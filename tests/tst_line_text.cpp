@@ -63,13 +63,13 @@ TEST(LinesHex, SixteenDigitsALine) {
 
 TEST(LinesCArray, OneDefinitionAfterThePreamble) {
     EXPECT_EQ(LinesCArray({std::numeric_limits<LineCode>::min(), std::numeric_limits<LineCode>::max(), -1}, "sprite"),
-              "#include <stdint.h>\n\n// One code per pixel row, top row first.\n"
-              "const int64_t sprite[3] = {\n    (-9223372036854775807 - 1),\n    9223372036854775807,\n    -1,\n};\n");
+              "#include <stdint.h>\n#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#endif\n\n// One code per pixel row, top row first; on AVR in flash, read with memcpy_P.\n"
+              "const int64_t sprite[3]\n#if defined(__AVR__)\n    PROGMEM\n#endif\n    = {\n    (-9223372036854775807 - 1),\n    9223372036854775807,\n    -1,\n};\n");
     // A second array follows the first with one blank line between.
     std::string text = LinesCArray({0}, "a");
     AppendCArray(text, std::vector<LineCode>{5}, "b");
     EXPECT_EQ(text.substr(text.find("};\n") + 3),
-              "\n// One code per pixel row, top row first.\nconst int64_t b[1] = {\n    5,\n};\n");
+              "\n// One code per pixel row, top row first; on AVR in flash, read with memcpy_P.\nconst int64_t b[1]\n#if defined(__AVR__)\n    PROGMEM\n#endif\n    = {\n    5,\n};\n");
 }
 
 struct IdentifierCase {

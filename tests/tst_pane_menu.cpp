@@ -137,8 +137,8 @@ void TestPaneMenu::copiesTheCodes() {
     // EEEEEEEE00000000 and FFFFFFFFFFFFFFFF; the array named from "a.png".
     QCOMPARE(CopyThrough(QStringLiteral("Copy as hex")), QStringLiteral("EEEEEEEE00000000\nFFFFFFFFFFFFFFFF\n"));
     QCOMPARE(CopyThrough(QStringLiteral("Copy as C array")),
-             QStringLiteral("#include <stdint.h>\n\n// One code per pixel row, top row first.\n"
-                            "const int64_t a[2] = {\n    -1229782942255939584,\n    -1,\n};\n"));
+             QStringLiteral("#include <stdint.h>\n#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#endif\n\n// One code per pixel row, top row first; on AVR in flash, read with memcpy_P.\n"
+                            "const int64_t a[2]\n#if defined(__AVR__)\n    PROGMEM\n#endif\n    = {\n    -1229782942255939584,\n    -1,\n};\n"));
     // With white re-mapped to 10 the copies follow the pane, not the file.
     const QRect white = form_->ColourList->visualRect(form_->ColourItems->index(1));
     QTest::mouseClick(form_->ColourList->viewport(), Qt::LeftButton, {}, white.center());
