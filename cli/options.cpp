@@ -57,7 +57,8 @@ Format ParseFormat(std::string_view text) {
     if (text == "hex") return Format::kHex;
     if (text == "c") return Format::kC;
     if (text == "json") return Format::kJson;
-    throw UsageError("--format must be decimal, hex, c or json, got '" + std::string(text) + "'");
+    if (text == "arduino") return Format::kArduino;
+    throw UsageError("--format must be decimal, hex, c, json or arduino, got '" + std::string(text) + "'");
 }
 
 }  // namespace
@@ -131,17 +132,18 @@ Options ParseOptions(std::span<const std::string_view> args) {
     if (options.files.empty()) throw UsageError("no FILE given");
     if (std::count(options.files.begin(), options.files.end(), "-") > 1)
         throw UsageError("standard input (-) can be read only once");
-    if (!options.name.empty() && options.format != Format::kC) throw UsageError("--name needs --format c");
+    if (!options.name.empty() && options.format != Format::kC && options.format != Format::kArduino)
+        throw UsageError("--name needs --format c or arduino");
     if (!options.name.empty() && options.files.size() > 1)
         throw UsageError("--name names the array of one FILE; each of several is named after its file");
-    if (options.colours && format_given && (options.format == Format::kC || options.format == Format::kJson))
-        throw UsageError("--colours prints the colour list as text, not as --format c or json");
+    if (options.colours && format_given && (options.format == Format::kC || options.format == Format::kJson || options.format == Format::kArduino))
+        throw UsageError("--colours prints the colour list as text, not as --format c, json or arduino");
     return options;
 }
 
 std::string UsageLine() {
     return "Usage: vantile-lines [--colours] [--remap-file FILE]... [--remap HEX=INDEX]... "
-           "[--format decimal|hex|c|json] [--name NAME] [--output FILE] FILE|-...";
+           "[--format decimal|hex|c|json|arduino] [--name NAME] [--output FILE] FILE|-...";
 }
 
 std::string HelpText() {
@@ -164,7 +166,9 @@ std::string HelpText() {
            "                      its file (vantile_lines for standard input)\n"
            "                      json: an object for each FILE (an array of them for several):\n"
            "                      file, width, height, colours, codes (decimal strings), hex\n"
-           "  --name NAME         the C array's name, for one FILE with --format c\n"
+           "                      arduino: a header of the codes for the Vantile Arduino library,\n"
+           "                      in flash on AVR; named as for c\n"
+           "  --name NAME         the C array's name, for one FILE with --format c or arduino\n"
            "  --output FILE       write to FILE, which appears whole or not at all: the old FILE\n"
            "                      stays untouched when anything fails (a pipe or device is\n"
            "                      written as the text comes)\n"

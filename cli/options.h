@@ -11,7 +11,7 @@
 
 namespace vantile::cli {
 
-enum class Format { kDecimal, kHex, kC, kJson };
+enum class Format { kDecimal, kHex, kC, kJson, kArduino };
 
 // One re-map: the entry shown as `hex` gets palette index `index`.
 struct Remap {
@@ -28,7 +28,7 @@ struct Options {
     bool colours = false;
     std::vector<Remap> remaps;  // every --remap-file's entries, then the --remaps, in order
     Format format = Format::kDecimal;
-    std::string name;    // --name: the C array's name; empty for the file's own
+    std::string name;    // --name: the C array's or lines' name; empty for the file's own
     std::string output;  // --output: empty for standard output
     bool help = false;
     bool version = false;

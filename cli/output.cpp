@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "pipeline/line_text.h"
+#include "arduino_header.h"
 
 namespace vantile::cli {
 
@@ -102,6 +103,11 @@ std::string Printer::FileText(const FileLines& lines) {
         if (!first) text += ",\n";
         AppendJson(text, lines);
         if (!several_) text += '\n';
+        return text;
+    }
+    if (format_ == Format::kArduino && !colours_) {
+        if (!first) text += '\n';
+        AppendArduinoHeader(text, lines.codes, lines.array_name);
         return text;
     }
     if (format_ == Format::kC && !colours_) {

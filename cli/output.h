@@ -15,7 +15,7 @@ namespace vantile::cli {
 // What one FILE gave.
 struct FileLines {
     std::string_view file;        // as given
-    std::string_view array_name;  // for --format c
+    std::string_view array_name;  // for --format c and arduino
     std::uint32_t png_width;
     std::uint32_t png_height;
     const ColourMap& map;               // re-maps applied

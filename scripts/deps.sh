@@ -14,6 +14,8 @@ packages=(
   libpng-dev libspng-dev
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db
   python3
+  gcc-avr avr-libc arduino-builder arduino-core-avr arduino-ctags  # the Arduino library built for boards
+  simavr libsimavr-dev  # and run on simulated ones
 )
 
 missing=()

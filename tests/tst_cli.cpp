@@ -17,7 +17,7 @@ namespace {
 
 const std::string kUsage =
     "Usage: vantile-lines [--colours] [--remap-file FILE]... [--remap HEX=INDEX]... "
-    "[--format decimal|hex|c|json] [--name NAME] [--output FILE] FILE|-...\n";
+    "[--format decimal|hex|c|json|arduino] [--name NAME] [--output FILE] FILE|-...\n";
 
 TEST(Cli, PrintsTheLinesAsThePaneHoldsThem) {
     const std::string file = TwoRowFile();
@@ -63,8 +63,8 @@ TEST(Cli, CArrayCompilesForExtremeValues) {
     const Outcome run = RunCommand("--format c --remap 101010=8 --remap 202020=0 --remap 303030=7 --remap 404040=15 -", file);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "#include <stdint.h>\n\n// One code per pixel row, top row first.\n"
-              "const int64_t vantile_lines[2] = {\n    (-9223372036854775807 - 1),\n    9223372036854775807,\n};\n");
+              "#include <stdint.h>\n#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#endif\n\n// One code per pixel row, top row first; on AVR in flash, read with memcpy_P.\n"
+              "const int64_t vantile_lines[2]\n#if defined(__AVR__)\n    PROGMEM\n#endif\n    = {\n    (-9223372036854775807 - 1),\n    9223372036854775807,\n};\n");
 
     const std::string source = WriteText("extremes.c", run.out);
     std::ofstream(source, std::ios::app) << "_Static_assert(sizeof vantile_lines == 16, \"two rows\");\n";
@@ -136,14 +136,14 @@ TEST(Cli, UsageErrorsExitTwoWithReasonAndHint) {
         {"--remap FFFFFF=16 " + file, "--remap index must be 0 to 15, got '16'"},
         {"--remap FFFFFF=-1 " + file, "--remap index must be 0 to 15, got '-1'"},
         {"--remap FFFFF=1 " + file, "--remap wants HEX=INDEX with six hex digits, got 'FFFFF=1'"},
-        {"--format octal " + file, "--format must be decimal, hex, c or json, got 'octal'"},
+        {"--format octal " + file, "--format must be decimal, hex, c, json or arduino, got 'octal'"},
         {file + " --format", "--format needs a value"},
         {"--name 2x " + file, "--name must be a C identifier, got '2x'"},
         {"--name int --format c " + file, "--name must be a C identifier, got 'int'"},
         {"--name a.b --format c " + file, "--name must be a C identifier, got 'a.b'"},
-        {"--name sprite " + file, "--name needs --format c"},
+        {"--name sprite " + file, "--name needs --format c or arduino"},
         {"--name sprite --format c " + file + " " + file, "--name names the array of one FILE; each of several is named after its file"},
-        {"--colours --format json " + file, "--colours prints the colour list as text, not as --format c or json"},
+        {"--colours --format json " + file, "--colours prints the colour list as text, not as --format c, json or arduino"},
         {"--output= " + file, "--output needs a file name"},
     };
     for (const Case& c : cases) {

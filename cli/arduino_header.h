@@ -1,0 +1,22 @@
+// The header that `--format arduino` writes for the Vantile Arduino library.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pipeline/stages.h"
+
+namespace vantile::cli {
+
+// One AVR object holds at most 32,767 bytes: 4,095 codes of 8 bytes.
+inline constexpr std::size_t kArduinoBlockRows = 4095;
+
+// Appends the header of the lines `name`: the codes in blocks of at most
+// kArduinoBlockRows (in flash on AVR), their count, and the block addresses that
+// the library's vantile_code reads row N with, also past 64 KiB of flash. Several
+// such headers can follow each other in one file. `name` must be a C identifier and
+// `codes` not empty.
+void AppendArduinoHeader(std::string& text, std::span<const LineCode> codes, std::string_view name);
+
+}  // namespace vantile::cli
