@@ -45,6 +45,9 @@ build-package/cli/vantile-lines "$picture" | cmp - build-package/installed-lines
 [ "$(QT_QPA_PLATFORM=offscreen vantile --version)" = "vantile $version" ] || fail "vantile --version"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY vantile --version)" = "vantile $version" ] ||
   fail "vantile --version without a display"
+grep -qx "version=$version" /usr/share/vantile/arduino/Vantile/library.properties ||
+  fail "the Arduino library is not version $version"
+[ -s /usr/share/vantile/arduino/Vantile.zip ] || fail "no zip of the Arduino library"
 bash -c 'source /usr/share/bash-completion/completions/vantile-lines && complete -p vantile-lines' ||
   fail "no completion for vantile-lines"
 

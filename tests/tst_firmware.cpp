@@ -35,7 +35,7 @@ std::string SketchFolder(const std::string& name) {
 // Builds `ino` (and a lines.h, when given) for `board`; the ELF's path, or "" with the
 // builder's complaint recorded as a test failure.
 std::string Build(const std::string& name, const std::string& ino, const std::string& lines_h, const char* board,
-                  const std::string& defines = "") {
+                  const std::string& defines = "", const std::string& libraries = kLibrary + "/..") {
     const std::string folder = SketchFolder(name);
     const std::string sketch = folder + "/" + name;
     std::ofstream(sketch + "/" + name + ".ino") << ino;
@@ -44,7 +44,7 @@ std::string Build(const std::string& name, const std::string& ino, const std::st
     // Debian's core needs DECIMAL_DIG from its avr-gcc 5.4, and the builder its ctags recipe.
     const Outcome run = RunScript(
         std::string(ARDUINO_BUILDER) + " -compile -hardware /usr/share/arduino/hardware -hardware /usr/share/arduino-builder"
-        " -tools /usr/share/arduino-builder -tools /usr/bin -libraries " + Quoted(std::string(kLibrary) + "/..") +
+        " -tools /usr/share/arduino-builder -tools /usr/bin -libraries " + Quoted(libraries) +
         " -fqbn " + board + " -build-path " + Quoted(folder + "/build") +
         " " + Quoted("-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__ " + defines) + " " +
         Quoted(sketch + "/" + name + ".ino"));
@@ -193,6 +193,27 @@ TEST(Firmware, Mega2560PlaysNineThousandRows) {
     const std::string elf = Build("Player", PlayerIno(), lines_h, kMega, "-DVANTILE_ROW_MICROS=0");
     ASSERT_FALSE(elf.empty());
     ExpectRowsPlayed(Play(elf, "atmega2560", 13500, 200'000'000), MappedRows(file, {}), 13500);
+}
+
+// cmake --install puts the library and its zip in share/vantile/arduino; the zip holds
+// the same Vantile/ folder, which builds as a library on its own.
+TEST(Firmware, InstalledZipIsTheLibrary) {
+    const std::string prefix = TempPath("prefix"), unzipped = TempPath("unzipped");
+    RunScript("rm -rf " + Quoted(prefix) + " " + Quoted(unzipped) + " && mkdir -p " + Quoted(unzipped));
+    const Outcome install = RunScript(Quoted(CMAKE_COMMAND) + " --install " + Quoted(PROJECT_BINARY_DIR) + " --prefix " + Quoted(prefix));
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    const std::string shared = prefix + "/share/vantile/arduino";
+    const Outcome unzip = RunScript("cd " + Quoted(unzipped) + " && " + Quoted(CMAKE_COMMAND) + " -E tar xf " + Quoted(shared + "/Vantile.zip"));
+    ASSERT_EQ(unzip.status, 0) << unzip.err;
+    const Outcome same = RunScript("ls " + Quoted(unzipped) + " && diff -r " + Quoted(shared + "/Vantile") + " " + Quoted(unzipped + "/Vantile"));
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_EQ(same.out.substr(0, same.out.find("\n")), "Vantile");
+    for (const char* file : {"library.properties", "keywords.txt", "src/Vantile.h", "src/VantilePalette.h", "src/VantileApa102.h",
+                             "examples/Player/Player.ino", "examples/Player/lines.h"})
+        EXPECT_EQ(RunScript("test -s " + Quoted(unzipped + "/Vantile/" + file)).status, 0) << file;
+    EXPECT_NE(Slurp(unzipped + "/Vantile/library.properties").find("\nversion=" VANTILE_VERSION "\n"), std::string::npos);
+    const std::string example = unzipped + "/Vantile/examples/Player/";
+    EXPECT_FALSE(Build("Player", Slurp(example + "Player.ino"), Slurp(example + "lines.h"), kUno, "", unzipped).empty());
 }
 
 struct Sizes {
