@@ -124,7 +124,8 @@ int main(void) {
     EXPECT_EQ(run.out, "0123456789ABCDEF\nFEDCBA9876543210\nFFFFFFFFFFFFFFFF\n0000000000000000\n255 32\n");
 }
 
-// A --name that is not a C identifier is a usage error, as for --format c.
+// A --name that is not a C identifier is a usage error, as for --format c; --output
+// applies.
 TEST(ArduinoLibrary, NameMustBeACIdentifier) {
     const std::string file = Quoted(RandomPicture("named.png", 2, 4, 1));
     for (const char* name : {"9lives", "my-lines", "a b", "int"}) {
@@ -135,6 +136,10 @@ TEST(ArduinoLibrary, NameMustBeACIdentifier) {
     }
     const Outcome named = RunCommand("--format arduino --name strip " + file);
     EXPECT_NE(named.out.find("#define VANTILE_LINES strip\n"), std::string::npos);
+    // --output writes the same header.
+    const std::string output = TempPath("strip.h");
+    EXPECT_EQ(RunCommand("--format arduino --name strip --output " + Quoted(output) + " " + file).status, 0);
+    EXPECT_EQ(Slurp(output), named.out);
 }
 
 }  // namespace

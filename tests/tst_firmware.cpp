@@ -71,11 +71,14 @@ struct Played {
     std::vector<Frame> frames;
 };
 
-// Runs `elf` on `mcu` until it has sent `frames` frames, within `max_cycles`.
-Played Play(const std::string& elf, const char* mcu, long frames, unsigned long long max_cycles) {
+// Runs `elf` on `mcu` until it has sent `frames` frames, within `max_cycles`; a magnet
+// passes the hall sensor every `turn_cycles`, if given.
+Played Play(const std::string& elf, const char* mcu, long frames, unsigned long long max_cycles,
+            unsigned long long turn_cycles = 0) {
     const std::string out = TempPath("frames.txt");
     Played played{RunScript(std::string(SPI_HARNESS) + " " + mcu + " " + Quoted(elf) + " " + std::to_string(frames) + " " +
-                            std::to_string(max_cycles) + " " + Quoted(out)),
+                            std::to_string(max_cycles) + " " + Quoted(out) +
+                            (turn_cycles ? " " + std::to_string(turn_cycles) : "")),
                   {}};
     std::ifstream in(out);
     std::string line;
@@ -169,6 +172,32 @@ TEST(Firmware, ShippedPlayerPlaysItsPicture) {
     const std::string elf = Build("Player", PlayerIno(), lines_h, kUno);
     ASSERT_FALSE(elf.empty());
     ExpectRowsPlayed(Play(elf, "atmega328p", 70, 16'000'000), MappedRows(picture, {}), 70);
+}
+
+// The POV example spreads each turn's rows over the time the last turn took: from the
+// second turn on (the first is timed from the start), row r of a 32-row picture starts r
+// thirty-seconds of a turn after the magnet.
+TEST(Firmware, PovStickFollowsTheTurn) {
+    const std::string example = kLibrary + "/examples/PovStick/";
+    EXPECT_EQ(Slurp(example + "lines.h"), Slurp(kLibrary + "/examples/Player/lines.h"));
+    const std::string elf = Build("PovStick", Slurp(example + "PovStick.ino"), Slurp(example + "lines.h"), kUno);
+    ASSERT_FALSE(elf.empty());
+    constexpr unsigned long long kTurn = 512'000;  // 32 ms at 16 MHz, 1000 us a row
+    const Played played = Play(elf, "atmega328p", 32 * 4, 6 * kTurn, kTurn);
+    const auto rows = MappedRows(kLibrary + "/extras/chevrons.png", {});
+    ASSERT_EQ(played.run.status, 0) << played.run.err;
+    ASSERT_EQ(played.frames.size(), 128u);
+    // The magnet first passes at one turn; the frames after its second pass are the
+    // picture's rows, each in its slot.
+    std::size_t f = 0;
+    while (played.frames[f].start < 2 * kTurn) ++f;
+    for (std::size_t row = 0; f < played.frames.size(); ++f, row = (row + 1) % 32) {
+        const Frame& frame = played.frames[f];
+        const unsigned long long slot = (frame.start / kTurn) * kTurn + row * (kTurn / 32);
+        EXPECT_GE(frame.start, slot) << "frame " << f;
+        EXPECT_LT(frame.start, slot + 1000) << "frame " << f;
+        for (int led = 0; led < 16; ++led) ASSERT_EQ(frame.leds[led].rgb, rows[row][led]) << "frame " << f << ", LED " << led;
+    }
 }
 
 // The defines before the include: brightness 5 and red first, as some clones want it.

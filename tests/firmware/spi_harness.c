@@ -2,7 +2,7 @@
  * frame its hardware SPI sends, one line each: the cycle the frame began at, then each
  * LED's brightness and colour as BB:RRGGBB, LED 0 first.
  *
- *     spi_harness MCU ELF FRAMES MAX_CYCLES OUT
+ *     spi_harness MCU ELF FRAMES MAX_CYCLES OUT [TURN_CYCLES]
  *
  * writes them to the file OUT: simavr has its own things to say on standard output. The
  * cycle the frame's last byte was written at follows the first.
@@ -10,7 +10,10 @@
  * takes the SPDR writes itself: a byte takes 8 SCK periods of the divider set, and the
  * SPI must be on, master, MSB first, in mode 0 or 3 (APA102 samples on the rising edge),
  * with MOSI, SCK and SS outputs, and no byte written while one is shifting out. Any
- * fault ends the run with status 1 and the fault on standard error. */
+ * fault ends the run with status 1 and the fault on standard error.
+ *
+ * With TURN_CYCLES, a hall sensor on pin 2 (INT0 of the Uno, INT4 of the Mega) pulls it
+ * low for 10 us at each multiple of TURN_CYCLES, as a magnet passing once a turn. */
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +22,7 @@
 #include <simavr/sim_avr.h>
 #include <simavr/sim_cycle_timers.h>
 #include <simavr/sim_elf.h>
+#include <simavr/avr_ioport.h>
 
 enum {
     kDdrb = 0x24, /* data-space addresses, the same on both parts */
@@ -32,8 +36,10 @@ enum {
 struct Pins {
     const char* mcu;
     int ss, mosi, sck;
+    char hall_port; /* of Arduino pin 2 */
+    int hall_bit;
 };
-static const struct Pins kParts[] = {{"atmega328p", 2, 3, 5}, {"atmega2560", 0, 2, 1}};
+static const struct Pins kParts[] = {{"atmega328p", 2, 3, 5, 'D', 2}, {"atmega2560", 0, 2, 1, 'E', 4}};
 
 static const struct Pins* pins;
 static int busy;
@@ -110,6 +116,24 @@ static void SpdrWrite(avr_t* avr, avr_io_addr_t addr, uint8_t value, void* param
     }
 }
 
+static avr_cycle_count_t turn_cycles;
+static avr_irq_t* hall;
+
+static avr_cycle_count_t MagnetLeft(avr_t* avr, avr_cycle_count_t when, void* param) {
+    (void)avr;
+    (void)when;
+    (void)param;
+    avr_raise_irq(hall, 1);
+    return 0;
+}
+
+static avr_cycle_count_t MagnetMet(avr_t* avr, avr_cycle_count_t when, void* param) {
+    (void)param;
+    avr_raise_irq(hall, 0);
+    avr_cycle_timer_register_usec(avr, 10, MagnetLeft, NULL);
+    return when + turn_cycles;
+}
+
 /* Nothing is wired to MISO; reading SPDR clears SPIF, as after the SPSR read of a poll. */
 static uint8_t SpdrRead(avr_t* avr, avr_io_addr_t addr, void* param) {
     (void)addr;
@@ -119,8 +143,8 @@ static uint8_t SpdrRead(avr_t* avr, avr_io_addr_t addr, void* param) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        fprintf(stderr, "usage: spi_harness MCU ELF FRAMES MAX_CYCLES OUT\n");
+    if (argc != 6 && argc != 7) {
+        fprintf(stderr, "usage: spi_harness MCU ELF FRAMES MAX_CYCLES OUT [TURN_CYCLES]\n");
         return 2;
     }
     for (size_t i = 0; i < sizeof kParts / sizeof kParts[0]; ++i)
@@ -153,6 +177,12 @@ int main(int argc, char** argv) {
     avr->io[AVR_DATA_TO_IO(kSpdr)].w.param = NULL;
     avr->io[AVR_DATA_TO_IO(kSpdr)].r.c = SpdrRead;
     avr->io[AVR_DATA_TO_IO(kSpdr)].r.param = NULL;
+    if (argc == 7) {
+        turn_cycles = strtoull(argv[6], NULL, 10);
+        hall = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(pins->hall_port), pins->hall_bit);
+        avr_raise_irq(hall, 1);
+        avr_cycle_timer_register(avr, turn_cycles, MagnetMet, NULL);
+    }
 
     while (frames < frames_wanted) {
         const int state = avr_run(avr);

@@ -1,5 +1,5 @@
 /* The line codes on 16 APA102 ("DotStar") LEDs over the board's hardware SPI, LED 0 first
- * on the data line. Define these before including it to change them:
+ * on the data line; C++, as the SPI library is. Define these before including it to change them:
  *   VANTILE_BRIGHTNESS    the 5-bit global brightness of every LED, 0 to 31 (31)
  *   VANTILE_COLOUR_ORDER  the order the LEDs take the channels in: VANTILE_BGR for APA102
  *                         (the default), another for clones
