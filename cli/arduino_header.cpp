@@ -1,5 +1,7 @@
 #include "arduino_header.h"
 
+#include <algorithm>
+
 #include "pipeline/line_text.h"
 
 namespace vantile::cli {
