@@ -200,16 +200,19 @@ TEST(Firmware, PovStickFollowsTheTurn) {
     }
 }
 
-// The defines before the include: brightness 5 and red first, as some clones want it.
-TEST(Firmware, DefinesSetBrightnessAndColourOrder) {
+// The defines before the include: brightness 5, red first, as some clones want it, and a
+// gamma table, here one that inverts each channel.
+TEST(Firmware, DefinesSetBrightnessColourOrderAndGamma) {
     const std::string file = RandomPicture("order.png", 8, 16, 3);
-    const std::string elf = Build("Player", "#define VANTILE_BRIGHTNESS 5\n#define VANTILE_COLOUR_ORDER VANTILE_RGB\n" + PlayerIno(),
-                                  ArduinoHeader(Quoted(file)), kUno);
+    std::string invert = "#include <avr/pgmspace.h>\nstatic const uint8_t invert[256] PROGMEM = {";
+    for (int v = 0; v < 256; ++v) invert += std::to_string(255 - v) + ",";
+    invert += "};\n#define VANTILE_GAMMA invert\n#define VANTILE_BRIGHTNESS 5\n#define VANTILE_COLOUR_ORDER VANTILE_RGB\n";
+    const std::string elf = Build("Player", invert + PlayerIno(), ArduinoHeader(Quoted(file)), kUno);
     ASSERT_FALSE(elf.empty());
     auto rows = MappedRows(file, {});
     // The harness reads the bytes as blue, green, red: red first shows swapped.
     for (auto& row : rows)
-        for (TColor& c : row) c = (c & 0xFF) << 16 | (c & 0xFF00) | c >> 16;
+        for (TColor& c : row) c = ~((c & 0xFF) << 16 | (c & 0xFF00) | c >> 16) & 0xFFFFFF;
     ExpectRowsPlayed(Play(elf, "atmega328p", 10, 4'000'000), rows, 10, 5);
 }
 
