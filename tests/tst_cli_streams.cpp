@@ -118,13 +118,6 @@ TEST(CliInput, NamedPipeWaitsForItsWriter) {
     std::remove(fifo.c_str());
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // --output replaces the file whole, with the mode of a new file or the one it
 // replaces, or leaves it as it was; no temporary file stays behind either way.
 TEST(CliOutput, OutputFileAppearsWholeOrNotAtAll) {
