@@ -14,6 +14,7 @@ packages=(
   libpng-dev libspng-dev
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db
   python3
+  strace  # the tests of what --output syncs
 )
 
 missing=()
