@@ -120,8 +120,9 @@ void OutputFile::Open(const std::string& target) {
         if (fd_ < 0) Fail(errno);
         return;
     }
-    // Every name of a hard-linked file keeps leading to the one file, as with `>`.
-    if (exists && old.st_nlink > 1) return OpenInPlace();
+    // A hard-linked file is replaced like any other, so its other names keep the
+    // old bytes: written in place, a reader could see part of it, and a cache or a
+    // backup that shares the file would change with it.
     const int error = OpenReplacement(exists ? &old : nullptr);
     if (error == 0) return;
     // A folder the user may not write, holding a file the user may.

@@ -15,9 +15,9 @@ public:
     // `path` empty: standard output. A pipe or a device is opened at once and
     // written straight. A plain file, made or replaced, is written whole to a
     // temporary file in its folder (unnamed where the file system can) that Commit
-    // puts in its place; its links are followed and stay. A file with hard links,
-    // or one in a folder the user may not write, is written in place instead, but
-    // only at Commit, from a copy of the whole output. Throws EWriteError.
+    // puts in its place; its links are followed and stay. A file in a folder the
+    // user may not write is written in place instead, but only at Commit, from a
+    // copy of the whole output. Throws EWriteError.
     explicit OutputFile(std::string path);
     // Anything uncommitted is dropped; `path` keeps what it held.
     ~OutputFile();

@@ -69,7 +69,7 @@ std::string AsNobody() { return "setpriv --reuid=nobody --regid=" + std::to_stri
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make files of other users"
 
 // The shim that stands for a file system without unnamed files; ASan wants to be
-// first in the preloaded list otherwise.
+// first in the preloaded list without the option.
 std::string WithoutTmpfile() {
     return "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=" + Quoted(NO_TMPFILE_SHIM) + " ";
 }
@@ -226,13 +226,15 @@ TEST(CliOutputFile, SyncedBeforeTheRenameAndItsFolderAfter) {
     if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "needs strace";
     const std::string folder = FreshFolder("synced");
     const std::string file = folder + "/lines.h";
-    const std::string good = Quoted(TwoRowFile());
+    const std::string good = Quoted(SharedInput());
     const std::string log = TempPath("strace.log");
     // Each traced call as "name path", the path of its first descriptor or name.
-    const auto calls = [&](const std::string& prefix) {
-        const Outcome run = RunScript(prefix + "strace -f -qq -y -o " + Quoted(log) +
-                                      " -e trace=fsync,fdatasync,rename,renameat,renameat2,pwrite64 " + Lines() +
-                                      " --output " + Quoted(file) + " " + good);
+    // LeakSanitizer cannot run under a tracer.
+    const auto calls = [&](const std::string& preload, const std::string& runner) {
+        const Outcome run = RunScript("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:verify_asan_link_order=0\" " +
+                                      preload + "strace -f -qq -y -o " + Quoted(log) +
+                                      " -e trace=fsync,fdatasync,rename,renameat,renameat2,pwrite64 " + runner +
+                                      Lines() + " --output " + Quoted(file) + " " + good);
         EXPECT_EQ(run.status, 0) << run.err;
         std::vector<std::string> seen;
         std::ifstream in(log);
@@ -249,8 +251,8 @@ TEST(CliOutputFile, SyncedBeforeTheRenameAndItsFolderAfter) {
         return -1;
     };
     const std::string in_folder = std::regex_replace(folder, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-    for (const std::string& shim : {std::string(), WithoutTmpfile()}) {
-        const std::vector<std::string> seen = calls(shim);
+    for (const std::string& preload : {std::string(), "LD_PRELOAD=" + Quoted(NO_TMPFILE_SHIM) + " "}) {
+        const std::vector<std::string> seen = calls(preload, "");
         std::string all;
         for (const std::string& s : seen) all += s + "\n";
         const int synced = position(seen, std::regex("f(data)?sync " + in_folder + "/.+"));
@@ -261,9 +263,10 @@ TEST(CliOutputFile, SyncedBeforeTheRenameAndItsFolderAfter) {
         EXPECT_GT(folder_synced, renamed) << all;
         EXPECT_EQ(Slurp(file), kCodes);
     }
-    // Hard-linked, so written in place: synced after its last write.
-    ::link(file.c_str(), (folder + "/other.h").c_str());
-    const std::vector<std::string> seen = calls("");
+    if (::geteuid() != 0) return;
+    // In a folder nobody may write, so written in place: synced after its last write.
+    ASSERT_EQ(::chown(file.c_str(), Nobody().uid, Nobody().gid), 0);
+    const std::vector<std::string> seen = calls("", AsNobody());
     const int written = position(seen, std::regex("pwrite64 " + in_folder + "/lines.h"));
     int synced = -1;
     for (std::size_t i = 0; i < seen.size(); ++i)
@@ -273,30 +276,25 @@ TEST(CliOutputFile, SyncedBeforeTheRenameAndItsFolderAfter) {
     std::filesystem::remove_all(folder);
 }
 
-// A hard-linked FILE stays one file: every name has the new text (as with `>`),
-// written once the whole output is ready, so a failing run touches none of them.
-TEST(CliOutputFile, HardLinkedFileIsWrittenInPlace) {
+// A hard-linked FILE is replaced like any other, never written in place: its other
+// names keep the old text, as a cache or a backup that shares it needs.
+TEST(CliOutputFile, HardLinkIsSplit) {
     const std::string folder = FreshFolder("hard_links");
-    std::filesystem::create_directory(folder + "/elsewhere");
-    const std::string file = folder + "/lines.h", other = folder + "/elsewhere/copy.h";
-    const std::string good = Quoted(TwoRowFile());
-    const std::string broken = Quoted(WriteText("hard_broken.png", "not a png"));
-    std::ofstream(file) << std::string(100, 'x') << "\n";  // longer than the new text
+    const std::string file = folder + "/lines.h", other = folder + "/copy.h";
+    std::ofstream(file) << "old\n";
     ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
-    const Outcome failed = RunCommand("--output " + Quoted(file) + " " + good + " " + broken);
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(Slurp(other), std::string(100, 'x') + "\n");
-    const Outcome run = RunCommand("--output " + Quoted(file) + " " + good);
+    const Outcome run = RunCommand("--output " + Quoted(file) + " " + Quoted(TwoRowFile()));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Slurp(file), kCodes);
-    EXPECT_EQ(Slurp(other), kCodes);
-    EXPECT_EQ(Stat(file).st_nlink, 2u);
-    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"elsewhere", "lines.h"}));
+    EXPECT_EQ(Slurp(other), "old\n");
+    EXPECT_EQ(Stat(other).st_nlink, 1u);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"copy.h", "lines.h"}));
     std::filesystem::remove_all(folder);
 }
 
 // 20 runs at once onto one FILE, each with output of its own length: FILE ends as
-// exactly one run's whole output, replaced or written in place.
+// exactly one run's whole output, replaced or (by nobody, in root's folder)
+// written in place.
 TEST(CliOutputFile, RunsSideBySideLeaveOneWholeOutput) {
     const std::string folder = FreshFolder("side_by_side");
     const std::string file = folder + "/lines.h";
@@ -307,25 +305,28 @@ TEST(CliOutputFile, RunsSideBySideLeaveOneWholeOutput) {
                                    pngtest::MakePng(pngtest::RgbImage(16, 500 * i, [i](std::uint32_t x, std::uint32_t y) {
                                        return (x * 7 + y * i) % 3 == 0 ? 0xFF0000u : 0x00FF00u;
                                    }))));
+        ::chmod(inputs.back().c_str(), 0644);
         outputs.insert(RunCommand(Quoted(inputs.back())).out);
     }
     ASSERT_EQ(outputs.size(), 20u);
-    for (const bool linked : {false, true}) {
+    std::vector<std::string> runners = {""};
+    if (::geteuid() == 0) runners.push_back(AsNobody());
+    for (const std::string& runner : runners) {
         std::ofstream(file) << "old\n";
-        if (linked) ::link(file.c_str(), (folder + "/link.h").c_str());
+        ::chown(file.c_str(), Nobody().uid, Nobody().gid);
         std::string script;
-        for (const std::string& input : inputs) script += Lines() + " --output " + Quoted(file) + " " + Quoted(input) + " & ";
+        for (const std::string& input : inputs)
+            script += runner + Lines() + " --output " + Quoted(file) + " " + Quoted(input) + " & ";
         const Outcome run = RunScript(script + "wait");
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(outputs.count(Slurp(file)), 1u) << "linked " << linked << ": " << Slurp(file).size() << " bytes";
-        EXPECT_EQ(FilesIn(folder), linked ? (std::vector<std::string>{"lines.h", "link.h"}) : std::vector<std::string>{"lines.h"});
-        std::filesystem::remove(folder + "/link.h");
+        EXPECT_EQ(outputs.count(Slurp(file)), 1u) << runner << ": " << Slurp(file).size() << " bytes";
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"lines.h"}) << runner;
     }
     std::filesystem::remove_all(folder);
 }
 
-// Starts the command on `args` with `preload` (the shim or none); its pid.
-pid_t Start(const std::vector<std::string>& args, bool without_tmpfile) {
+// Starts the command on `args`, with the shim or without, as nobody or not; its pid.
+pid_t Start(const std::vector<std::string>& args, bool without_tmpfile, bool as_nobody) {
     std::vector<char*> argv{const_cast<char*>(VANTILE_LINES)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -337,6 +338,8 @@ pid_t Start(const std::vector<std::string>& args, bool without_tmpfile) {
             ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
         }
         for (int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, SIG_DFL);
+        if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody().gid) != 0 || ::setuid(Nobody().uid) != 0))
+            ::_exit(126);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
         ::execv(argv[0], argv.data());
@@ -366,27 +369,30 @@ TEST(CliOutputFile, SignalsLeaveNoTemporary) {
     const std::string folder = FreshFolder("signals");
     const std::string pipes = FreshFolder("signal_pipes");
     const std::string file = folder + "/lines.h", fifo = pipes + "/never.png";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string good = TwoRowFile();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string good = SharedInput();
     struct Case {
         int signal;
         bool without_tmpfile;
-        bool linked;  // written in place
+        bool in_place;  // by nobody, in root's folder
     };
-    const std::vector<Case> cases = {
-        {SIGTERM, true, false}, {SIGHUP, true, false},  {SIGINT, true, false},  {SIGTERM, false, false},
-        {SIGKILL, false, false}, {SIGKILL, false, true}, {SIGTERM, true, true},
+    std::vector<Case> cases = {
+        {SIGTERM, true, false},  {SIGHUP, true, false}, {SIGINT, true, false},
+        {SIGTERM, false, false}, {SIGKILL, false, false},
     };
+    if (::geteuid() == 0) cases.insert(cases.end(), {{SIGKILL, false, true}, {SIGTERM, true, true}});
     for (const Case& c : cases) {
         const std::string what = std::string(strsignal(c.signal)) + (c.without_tmpfile ? ", named" : "") +
-                                 (c.linked ? ", in place" : "");
+                                 (c.in_place ? ", in place" : "");
         std::ofstream(file) << "old\n";
-        if (c.linked) ::link(file.c_str(), (pipes + "/link.h").c_str());
+        if (c.in_place) {
+            ASSERT_EQ(::chown(file.c_str(), Nobody().uid, Nobody().gid), 0);
+        }
         const std::vector<std::string> before = FilesIn(folder);
-        const pid_t pid = Start({"--output", file, good, fifo}, c.without_tmpfile);
+        const pid_t pid = Start({"--output", file, good, fifo}, c.without_tmpfile, c.in_place);
         ASSERT_TRUE(WaitsInOpen(pid)) << what;
         // The case is real: a named temporary is there to be left.
-        if (c.without_tmpfile && !c.linked) {
+        if (c.without_tmpfile && !c.in_place) {
             EXPECT_EQ(FilesIn(folder).size(), 2u) << what;
         }
         ::kill(pid, c.signal);
@@ -395,7 +401,6 @@ TEST(CliOutputFile, SignalsLeaveNoTemporary) {
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == c.signal) << what;
         EXPECT_EQ(FilesIn(folder), before) << what;
         EXPECT_EQ(Slurp(file), "old\n") << what;
-        std::filesystem::remove(pipes + "/link.h");
     }
     std::filesystem::remove_all(folder);
     std::filesystem::remove_all(pipes);
