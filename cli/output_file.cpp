@@ -115,7 +115,7 @@ void OutputFile::Open(const std::string& target) {
     if (!exists && errno != ENOENT) Fail(errno);
     if (exists) old_mode_ = old.st_mode;
     if (exists && !S_ISREG(old.st_mode)) {
-        // Put there since the links were followed: written straight, as above.
+        // Made since the links were followed: written straight, as above.
         fd_ = ::openat(folder_fd_, name_.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd_ < 0) Fail(errno);
         return;
@@ -201,11 +201,7 @@ void OutputFile::Write(std::string_view bytes) {
 void OutputFile::Commit() {
     if (path_.empty()) return;  // every write went out unbuffered and was checked
     if (way_ == Way::kReplace) return CommitReplacement();
-    if (way_ == Way::kInPlace) {
-        HeldSignals hold;
-        CopyInPlace();
-        return;
-    }
+    if (way_ == Way::kInPlace) return CopyInPlace();
     const int fd = fd_;
     fd_ = -1;
     // Some file systems report a failed write only at close.
@@ -216,30 +212,37 @@ void OutputFile::CommitReplacement() {
     // Synced before it takes the name: after a power cut the name leads to the old
     // bytes or to all of the new ones.
     if (::fsync(fd_) != 0) Fail(errno);
-    HeldSignals hold;
-    if (unnamed_) {
-        const std::string proc = ProcPath(fd_);
-        for (int tries = 0; temporary_.empty(); ++tries) {
-            const std::string name = TemporaryName(folder_fd_, name_);
-            if (::linkat(AT_FDCWD, proc.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary_ = name;
-            } else if (errno != EEXIST || tries == kNameTries) {
-                Fail(errno);
+    int refused = 0;
+    {
+        HeldSignals hold;
+        if (unnamed_) {
+            const std::string proc = ProcPath(fd_);
+            for (int tries = 0; temporary_.empty(); ++tries) {
+                const std::string name = TemporaryName(folder_fd_, name_);
+                if (::linkat(AT_FDCWD, proc.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    temporary_ = name;
+                    RemoveOnSignal(folder_fd_, name);
+                } else if (errno != EEXIST || tries == kNameTries) {
+                    Fail(errno);
+                }
             }
         }
+        if (::renameat(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str()) == 0) {
+            temporary_.clear();
+            KeepOnSignal();
+        } else {
+            refused = errno;
+        }
     }
-    if (::renameat(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str()) != 0) {
-        const int error = errno;
+    if (refused != 0) {
         // A sticky folder, /tmp's, lets only a file's owner replace it; the user
         // may still write it, as `>` does.
-        if ((error != EPERM && error != EACCES) ||
+        if ((refused != EPERM && refused != EACCES) ||
             (target_fd_ = ::openat(folder_fd_, name_.c_str(), O_WRONLY | O_CLOEXEC)) < 0)
-            Fail(error);
+            Fail(refused);
         CopyInPlace();
         return;  // the destructor removes the temporary
     }
-    temporary_.clear();
-    KeepOnSignal();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) Fail(errno);
@@ -262,6 +265,8 @@ void OutputFile::CopyInPlace() {
     // the file as it was.
     if (size > 0 && ::fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && (errno == ENOSPC || errno == EDQUOT))
         Fail(errno);
+    // Once begun, the copy is finished before a signal ends the run.
+    HeldSignals hold;
     if (fd_ < 0) {
         if (const int error = WriteAt(target_fd_, held_.data(), held_.size(), 0)) Fail(error);
     } else {
