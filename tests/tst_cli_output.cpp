@@ -1,6 +1,6 @@
 // vantile-lines --output FILE as a build or a script meets it: links, other users'
 // files, folders it may not write, long names, hard links, power cuts, signals and
-// runs side by side. FILE is whole or untouched, and otherwise kept as `>` keeps it.
+// runs side by side. FILE is whole or untouched, and keeps what `>` keeps but a hard link.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
