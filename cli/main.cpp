@@ -1,7 +1,6 @@
 // vantile-lines: the window's pipeline on PNG files, for scripts and build systems.
 #include <unistd.h>
 
-#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "pipeline/load_picture.h"
 #include "pipeline/png_source.h"
 #include "pipeline/stages.h"
+#include "failure_report.h"
 #include "options.h"
 #include "output.h"
 #include "output_file.h"
@@ -21,14 +21,10 @@ namespace {
 
 using namespace vantile;
 
-constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// Standard error is where failures are told; there is nowhere to tell its own.
-void Tell(const std::string& text) { [[maybe_unused]] auto ignored = ::write(STDERR_FILENO, text.data(), text.size()); }
-
 int UsageFailure(const std::string& reason) {
-    Tell("vantile-lines: " + reason + "\n" + cli::UsageLine() + "\n");
+    cli::Tell("vantile-lines: " + reason + "\n" + cli::UsageLine() + "\n");
     return kExitUsage;
 }
 
@@ -113,22 +109,17 @@ int main(int argc, char** argv) {
     // The one place a failure is caught: a load failure is shown as the window
     // would show it, after its file's name when there are several.
     std::string current;
-    try {
-        if (options.help) {
-            Print(cli::HelpText());
-            return 0;
-        }
-        if (options.version) {
-            Print(std::string("vantile-lines ") + vantile::kVersion + "\n");
-            return 0;
-        }
-        return Run(options, current);
-    } catch (const EWriteError& e) {
-        Tell("vantile-lines: " + e.Message() + "\n");
-    } catch (const vantile::Exception& e) {
-        Tell((options.files.size() > 1 ? current + ": " : "") + MessageForDisplay(e.Message()) + "\n");
-    } catch (const std::bad_alloc&) {
-        Tell((options.files.size() > 1 ? current + ": " : "") + MessageForDisplay(EOutOfMemory().Message()) + "\n");
-    }
-    return kExitFailed;
+    return cli::RunTellingFailures(
+        [&] {
+            if (options.help) {
+                Print(cli::HelpText());
+                return 0;
+            }
+            if (options.version) {
+                Print(std::string("vantile-lines ") + vantile::kVersion + "\n");
+                return 0;
+            }
+            return Run(options, current);
+        },
+        current, options.files.size() > 1);
 }

@@ -16,6 +16,7 @@ packages=(
   python3
   gcc-avr avr-libc arduino-builder arduino-core-avr arduino-ctags  # the Arduino library built for boards
   simavr libsimavr-dev  # and run on simulated ones
+  strace  # the tests of what --output syncs
 )
 
 missing=()

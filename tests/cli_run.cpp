@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -68,6 +70,13 @@ Outcome Spawn(const std::vector<std::string>& args, int in_fd, int out_fd, bool 
     Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", Slurp(err)};
     if (WIFSIGNALED(raw)) outcome.signal = WTERMSIG(raw);
     return outcome;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string TwoRowFile() {

@@ -37,6 +37,9 @@ Outcome RunCommand(const std::string& args, const std::string& input = "/dev/nul
 // ignored or at its default; stderr captured.
 Outcome Spawn(const std::vector<std::string>& args, int in_fd, int out_fd, bool ignore_sigpipe);
 
+// The names in `folder`, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
+
 // Row 0: red in columns 0..7, white in 8..15; row 1: black.
 std::string TwoRowFile();
 
