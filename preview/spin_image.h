@@ -1,0 +1,28 @@
+// The mapped picture as a spinning line of 16 LEDs shows it: row y of H sweeps the
+// angles y / H to (y + 1) / H of a turn clockwise from 12 o'clock, LED 0 (column 0)
+// at the rim and LED 15 next to the hub.
+#pragma once
+
+#include "colour/palette.h"
+#include "pipeline/picture.h"
+#include "rgb_image.h"
+
+namespace vantile {
+
+inline constexpr int kDefaultSpinSize = 512;
+// Below 16 px an LED's ring would be under a pixel wide; 8192 px is 192 MiB of RGB.
+inline constexpr int kMinSpinSize = 16;
+inline constexpr int kMaxSpinSize = 8192;
+inline constexpr double kDefaultSpinHub = 0.25;
+// The hub's radius as a share of the disc's; up to 0.9 leaves every LED a ring.
+inline constexpr double kMaxSpinHub = 0.9;
+
+// A size x size picture on black: the disc of radius size / 2 about the centre
+// (size / 2, size / 2), the hub of radius hub x size / 2 black. A pixel takes the
+// colour of the cell that holds its centre, nothing blended; a centre on a ring's
+// boundary belongs to the inner ring of LED k, on a sector's boundary to the later
+// row. `outside` colours what lies beyond the disc. An empty picture gives the
+// disc all black. Needs size >= 0 and 0 <= hub < 1.
+RgbImage SpinImage(const Picture& mapped, int size, double hub = kDefaultSpinHub, Rgb outside = {0, 0, 0});
+
+}  // namespace vantile
