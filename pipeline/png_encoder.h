@@ -8,8 +8,10 @@
 
 namespace vantile {
 
-// The settings, as libpng takes them: no row filter, zlib's default strategy.
-inline constexpr int kPngCompressionLevel = 6;
+// The settings, as libpng takes them: no row filter, zlib's default strategy, and
+// level 3, the last of zlib's fast ones: on a full-height picture its files are at most
+// 1.5 times level 6's, made in a third of the time on a noisy one.
+inline constexpr int kPngCompressionLevel = 3;
 inline constexpr int kPngWindowBits = 15;
 inline constexpr int kPngMemLevel = 8;
 // libpng's default compression buffer, and so the size of each IDAT but the last.
