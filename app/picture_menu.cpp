@@ -8,7 +8,7 @@
 
 #include "pipeline/failures.h"
 #include "pipeline/png_encoder.h"
-#include "preview/rgb_image.h"
+#include "preview/palette_image.h"
 #include "preview/spin_image.h"
 #include "failure_display.h"
 #include "picture_view.h"
@@ -18,7 +18,9 @@ namespace vantile {
 
 namespace {
 
-std::string Encoded(const RgbImage& image) { return EncodeRgbPng(image.width, image.height, image.rgb); }
+std::string Encoded(const PaletteImage& image) {
+    return EncodeIndexedPng(image.width, image.height, ImageColours(image.colours), image.indexes);
+}
 
 // What the menu of one view needs between its openings: the one preview window.
 class PictureMenuRoutes : public QObject {
@@ -66,7 +68,7 @@ private:
 
 std::string MappedPictureFile(const Picture& mapped) { return Encoded(MappedImage(mapped)); }
 
-std::string SpinPreviewFile(const Picture& mapped) { return Encoded(SpinImage(mapped, kSavedSpinSize)); }
+std::string SpinPreviewFile(const Picture& mapped) { return Encoded(SpinImage(MappedImage(mapped), kSavedSpinSize)); }
 
 QMenu* MakePictureMenu(PictureView* view) {
     auto* routes = view->findChild<PictureMenuRoutes*>(QString(), Qt::FindDirectChildrenOnly);

@@ -11,6 +11,8 @@ namespace vantile {
 
 namespace {
 constexpr int kStartSide = 400;
+// The index the window gives what lies round the disc: the one after the file's 17.
+constexpr std::uint8_t kAround = kBlackIndex + 1;
 }  // namespace
 
 SpinWindow::SpinWindow(const PictureView* mapped, std::function<QString()> file_name, QWidget* main_window)
@@ -51,11 +53,13 @@ void SpinWindow::paintEvent(QPaintEvent*) {
     if (stale_ || drawn_.width() != side) {
         // Made at the disc's own size: every screen pixel is one of the picture's
         // cells, as in the command's file, with the window's colour round the disc.
-        const RgbImage spin = SpinImage(mapped_->GetPicture(), side, kDefaultSpinHub,
-                                        {static_cast<std::uint8_t>(background.red()),
-                                         static_cast<std::uint8_t>(background.green()),
-                                         static_cast<std::uint8_t>(background.blue())});
-        drawn_ = QImage(spin.rgb.data(), side, side, 3 * side, QImage::Format_RGB888).copy();
+        const PaletteImage spin = SpinImage(MappedImage(mapped_->GetPicture()), side, kDefaultSpinHub, kAround);
+        QList<QRgb> table;
+        for (const Rgb& c : ImageColours(spin.colours)) table.append(qRgb(c.red, c.green, c.blue));
+        table.append(background.rgb());
+        QImage indexed(spin.indexes.data(), side, side, side, QImage::Format_Indexed8);
+        indexed.setColorTable(table);
+        drawn_ = indexed.convertToFormat(QImage::Format_RGB32);
         drawn_.setDevicePixelRatio(devicePixelRatioF());
         stale_ = false;
     }

@@ -51,8 +51,9 @@ const std::string& StripFile(bool noisy) {
         std::array<std::string, 2> names;
         for (int n = 0; n < 2; ++n) {
             names[n] = "/tmp/vantile_bench_preview_" + std::to_string(::getpid()) + (n ? "_noise.png" : "_stripes.png");
-            const RgbImage image = MappedImage(Strip(n));
-            std::ofstream(names[n], std::ios::binary) << EncodeRgbPng(image.width, image.height, image.rgb);
+            const PaletteImage image = MappedImage(Strip(n));
+            std::ofstream(names[n], std::ios::binary)
+                << EncodeIndexedPng(image.width, image.height, ImageColours(image.colours), image.indexes);
         }
         return names;
     }();
@@ -107,13 +108,15 @@ BENCHMARK(BM_PictureFileSpin1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // The spin drawn alone, and the window's encoder on it beside libpng.
 void BM_SpinImageOnly1024(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(SpinImage(Strip(state.range(0)), 1024).rgb.data());
+    const PaletteImage mapped = MappedImage(Strip(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(SpinImage(mapped, 1024).indexes.data());
 }
 BENCHMARK(BM_SpinImageOnly1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_EncoderSpin1024(benchmark::State& state) {
-    const RgbImage spin = SpinImage(Strip(state.range(0)), 1024);
-    for (auto _ : state) benchmark::DoNotOptimize(EncodeRgbPng(spin.width, spin.height, spin.rgb).size());
+    const PaletteImage spin = SpinImage(MappedImage(Strip(state.range(0))), 1024);
+    const std::vector<Rgb> colours = ImageColours(spin.colours);
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeIndexedPng(spin.width, spin.height, colours, spin.indexes).size());
 }
 BENCHMARK(BM_EncoderSpin1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <vector>
 
 #include "pipeline/failures.h"
 #include "pipeline/png_encoder.h"
@@ -23,7 +24,7 @@ void NoFlush(png_structp) {}
 void Warned(png_structp, png_const_charp) {}
 
 // Returns false when libpng failed, which with bytes in memory is running out of it.
-bool Write(const RgbImage& image, std::string& out) {
+bool Write(const PaletteImage& image, std::string& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Warned);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -33,7 +34,10 @@ bool Write(const RgbImage& image, std::string& out) {
     }
     png_set_write_fn(png, &out, Append, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (const Rgb& c : ImageColours(image.colours)) palette.push_back({c.red, c.green, c.blue});
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, kPngCompressionLevel);
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
@@ -49,14 +53,15 @@ bool Write(const RgbImage& image, std::string& out) {
 
 }  // namespace
 
-std::string LibpngFile(const RgbImage& image) {
+std::string LibpngFile(const PaletteImage& image) {
     std::string out;
     if (!Write(image, out)) throw EOutOfMemory();
     return out;
 }
 
 std::string PictureFile(const Options& options, const Picture& mapped) {
-    if (options.format == Format::kSpin) return LibpngFile(SpinImage(mapped, options.spin_size, options.spin_hub));
+    if (options.format == Format::kSpin)
+        return LibpngFile(SpinImage(MappedImage(mapped), options.spin_size, options.spin_hub));
     return LibpngFile(MappedImage(mapped));
 }
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "pipeline/picture.h"
-#include "preview/rgb_image.h"
+#include "preview/palette_image.h"
 #include "options.h"
 
 namespace vantile::cli {
 
-// `image` as a PNG file with the settings of EncodeRgbPng, so that the window's
-// saved files are these bytes. Throws EOutOfMemory.
-std::string LibpngFile(const RgbImage& image);
+// `image` as an indexed PNG file with the settings of EncodeIndexedPng, so that the
+// window's saved files are these bytes. Throws EOutOfMemory.
+std::string LibpngFile(const PaletteImage& image);
 
 // The file that `format` (png or spin) makes of `mapped`, the mapped picture.
 std::string PictureFile(const Options& options, const Picture& mapped);

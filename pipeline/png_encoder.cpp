@@ -77,24 +77,28 @@ std::vector<std::uint8_t> Deflated(std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-std::string EncodeRgbPng(int width, int height, std::span<const std::uint8_t> rgb) {
-    const std::size_t stride = 3 * static_cast<std::size_t>(width);
+std::string EncodeIndexedPng(int width, int height, std::span<const Rgb> colours,
+                             std::span<const std::uint8_t> indexes) {
+    const auto stride = static_cast<std::size_t>(width);
     // Each row behind its filter byte, 0: none.
     std::vector<std::uint8_t> filtered((stride + 1) * static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
-        std::copy_n(rgb.data() + y * stride, stride, filtered.data() + y * (stride + 1) + 1);
+        std::copy_n(indexes.data() + y * stride, stride, filtered.data() + y * (stride + 1) + 1);
     const std::vector<std::uint8_t> stream = Deflated(filtered);
 
     std::string out(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
-    out.reserve(out.size() + 25 + stream.size() + 12 * (stream.size() / kPngIdatSize + 1) + 12);
+    out.reserve(out.size() + 25 + 12 + 3 * colours.size() + stream.size() + 12 * (stream.size() / kPngIdatSize + 1) + 12);
     std::uint8_t header[13] = {};
     for (int i = 0; i < 4; ++i) {
         header[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
         header[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
     }
-    header[8] = 8;  // bits per sample
-    header[9] = 2;  // truecolour; compression, filter and interlace methods 0
+    header[8] = 8;  // bits per index
+    header[9] = 3;  // indexed colour; compression, filter and interlace methods 0
     PutChunk(out, "IHDR", header);
+    std::vector<std::uint8_t> palette;
+    for (const Rgb& c : colours) palette.insert(palette.end(), {c.red, c.green, c.blue});
+    PutChunk(out, "PLTE", palette);
     for (std::size_t at = 0; at < stream.size(); at += kPngIdatSize)
         PutChunk(out, "IDAT", std::span(stream).subspan(at, std::min<std::size_t>(kPngIdatSize, stream.size() - at)));
     PutChunk(out, "IEND", {});

@@ -3,9 +3,9 @@
 // at the rim and LED 15 next to the hub.
 #pragma once
 
-#include "colour/palette.h"
-#include "pipeline/picture.h"
-#include "rgb_image.h"
+#include <cstdint>
+
+#include "palette_image.h"
 
 namespace vantile {
 
@@ -18,11 +18,13 @@ inline constexpr double kDefaultSpinHub = 0.25;
 inline constexpr double kMaxSpinHub = 0.9;
 
 // A size x size picture on black: the disc of radius size / 2 about the centre
-// (size / 2, size / 2), the hub of radius hub x size / 2 black. A pixel takes the
-// colour of the cell that holds its centre, nothing blended; a centre on a ring's
-// boundary belongs to the inner ring of LED k, on a sector's boundary to the later
-// row. `outside` colours what lies beyond the disc. An empty picture gives the
-// disc all black. Needs size >= 0 and 0 <= hub < 1.
-RgbImage SpinImage(const Picture& mapped, int size, double hub = kDefaultSpinHub, Rgb outside = {0, 0, 0});
+// (size / 2, size / 2), the hub of radius hub x size / 2 black. `mapped` is the mapped
+// picture's indexes (MappedImage); a pixel takes the index of the cell that holds its
+// centre, nothing blended; a centre on a ring's boundary belongs to the inner ring,
+// on a sector's boundary to the later row. Beyond the disc is `outside`, black unless
+// the caller gives an index of its own. An empty picture gives the disc all black.
+// Needs size >= 0 and 0 <= hub < 1; lists 17 colours, black among them.
+PaletteImage SpinImage(const PaletteImage& mapped, int size, double hub = kDefaultSpinHub,
+                       std::uint8_t outside = kBlackIndex);
 
 }  // namespace vantile

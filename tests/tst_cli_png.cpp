@@ -9,7 +9,7 @@
 #include "pipeline/load_picture.h"
 #include "pipeline/png_encoder.h"
 #include "pipeline/stages.h"
-#include "preview/rgb_image.h"
+#include "preview/palette_image.h"
 #include "preview/spin_image.h"
 #include "tests/support/png_writer.h"
 #include "cli_run.h"
@@ -39,7 +39,13 @@ vantile::Picture Mapped(const std::string& file, const std::vector<std::pair<van
     return vantile::MapPicture(source, map);
 }
 
-std::string Encoded(const vantile::RgbImage& image) { return vantile::EncodeRgbPng(image.width, image.height, image.rgb); }
+std::string Encoded(const vantile::PaletteImage& image) {
+    return vantile::EncodeIndexedPng(image.width, image.height, vantile::ImageColours(image.colours), image.indexes);
+}
+
+vantile::PaletteImage Spin(const vantile::Picture& mapped, int size, double hub) {
+    return vantile::SpinImage(vantile::MappedImage(mapped), size, hub);
+}
 
 }  // namespace
 
@@ -57,13 +63,13 @@ TEST(CliPng, FilesAreThePreviewsProducts) {
     const std::vector<Case> cases = {
         {"--format png " + Quoted(file), Encoded(vantile::MappedImage(mapped))},
         {"--format=png -", Encoded(vantile::MappedImage(mapped))},
-        {"--format spin " + Quoted(file), Encoded(vantile::SpinImage(mapped, 512, 0.25))},
-        {"--format spin --size 17 --hub 0 " + Quoted(file), Encoded(vantile::SpinImage(mapped, 17, 0))},
-        {"--format spin --size=16 --hub=0.9 " + Quoted(file), Encoded(vantile::SpinImage(mapped, 16, 0.9))},
-        {"--hub .5 --size 1024 --format spin " + Quoted(file), Encoded(vantile::SpinImage(mapped, 1024, 0.5))},
+        {"--format spin " + Quoted(file), Encoded(Spin(mapped, 512, 0.25))},
+        {"--format spin --size 17 --hub 0 " + Quoted(file), Encoded(Spin(mapped, 17, 0))},
+        {"--format spin --size=16 --hub=0.9 " + Quoted(file), Encoded(Spin(mapped, 16, 0.9))},
+        {"--hub .5 --size 1024 --format spin " + Quoted(file), Encoded(Spin(mapped, 1024, 0.5))},
         {"--format png --remap ffffff=3 --remap-file " + Quoted(remap_file) + " " + Quoted(file),
          Encoded(vantile::MappedImage(remapped))},
-        {"--format spin --remap FFFFFF=3 --remap 0000FF=9 " + Quoted(file), Encoded(vantile::SpinImage(remapped, 512, 0.25))},
+        {"--format spin --remap FFFFFF=3 --remap 0000FF=9 " + Quoted(file), Encoded(Spin(remapped, 512, 0.25))},
     };
     for (const Case& c : cases) {
         const Outcome run = RunCommand(c.args, file);

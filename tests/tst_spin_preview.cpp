@@ -23,11 +23,17 @@ const QString kSaveSpin = QStringLiteral("Save spin preview as PNG…");
 
 // The spin as the window must show it at `side` px, the window's colour round the disc.
 QImage ExpectedDisc(const vantile::Picture& mapped, int side, const QColor& background) {
-    const vantile::RgbImage spin =
-        vantile::SpinImage(mapped, side, vantile::kDefaultSpinHub,
-                           {static_cast<std::uint8_t>(background.red()), static_cast<std::uint8_t>(background.green()),
-                            static_cast<std::uint8_t>(background.blue())});
-    return QImage(spin.rgb.data(), side, side, 3 * side, QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32);
+    const vantile::PaletteImage spin = vantile::SpinImage(vantile::MappedImage(mapped), side, vantile::kDefaultSpinHub,
+                                                          vantile::kBlackIndex + 1);
+    QImage image(side, side, QImage::Format_RGB32);
+    const std::vector<vantile::Rgb> colours = vantile::ImageColours(spin.colours);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint8_t index = spin.At(x, y);
+            image.setPixelColor(x, y, index < colours.size() ? QColor(colours[index].red, colours[index].green, colours[index].blue)
+                                                             : background);
+        }
+    return image;
 }
 
 QByteArray Slurp(const QString& path) {
