@@ -68,7 +68,7 @@ private:
 
 std::string MappedPictureFile(const Picture& mapped) { return Encoded(MappedImage(mapped)); }
 
-std::string SpinPreviewFile(const Picture& mapped) { return Encoded(SpinImage(MappedImage(mapped), kSavedSpinSize)); }
+std::string SpinPreviewFile(const Picture& mapped) { return Encoded(SpinImage(mapped, kSavedSpinSize)); }
 
 QMenu* MakePictureMenu(PictureView* view) {
     auto* routes = view->findChild<PictureMenuRoutes*>(QString(), Qt::FindDirectChildrenOnly);

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include "preview/spin_image.h"
 #include "picture_view.h"
 
 namespace vantile {
@@ -53,7 +52,8 @@ void SpinWindow::paintEvent(QPaintEvent*) {
     if (stale_ || drawn_.width() != side) {
         // Made at the disc's own size: every screen pixel is one of the picture's
         // cells, as in the command's file, with the window's colour round the disc.
-        const PaletteImage spin = SpinImage(MappedImage(mapped_->GetPicture()), side, kDefaultSpinHub, kAround);
+        if (!layout_ || layout_->Size() != side) layout_.emplace(side, kDefaultSpinHub);
+        const PaletteImage spin = layout_->Draw(mapped_->GetPicture(), kAround);
         QList<QRgb> table;
         for (const Rgb& c : ImageColours(spin.colours)) table.append(qRgb(c.red, c.green, c.blue));
         table.append(background.rgb());

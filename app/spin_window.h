@@ -3,9 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QWidget>
+
+#include "preview/spin_image.h"
 
 namespace vantile {
 
@@ -34,6 +37,7 @@ private:
 
     const PictureView* mapped_;
     std::function<QString()> file_name_;
+    std::optional<SpinLayout> layout_;  // for the disc's size, kept while it stays
     QImage drawn_;
     bool stale_ = true;  // the mapped picture changed since drawn_ was made
 };

@@ -108,13 +108,12 @@ BENCHMARK(BM_PictureFileSpin1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // The spin drawn alone, and the window's encoder on it beside libpng.
 void BM_SpinImageOnly1024(benchmark::State& state) {
-    const PaletteImage mapped = MappedImage(Strip(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(SpinImage(mapped, 1024).indexes.data());
+    for (auto _ : state) benchmark::DoNotOptimize(SpinImage(Strip(state.range(0)), 1024).indexes.data());
 }
 BENCHMARK(BM_SpinImageOnly1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_EncoderSpin1024(benchmark::State& state) {
-    const PaletteImage spin = SpinImage(MappedImage(Strip(state.range(0))), 1024);
+    const PaletteImage spin = SpinImage(Strip(state.range(0)), 1024);
     const std::vector<Rgb> colours = ImageColours(spin.colours);
     for (auto _ : state) benchmark::DoNotOptimize(EncodeIndexedPng(spin.width, spin.height, colours, spin.indexes).size());
 }

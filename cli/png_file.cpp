@@ -61,7 +61,7 @@ std::string LibpngFile(const PaletteImage& image) {
 
 std::string PictureFile(const Options& options, const Picture& mapped) {
     if (options.format == Format::kSpin)
-        return LibpngFile(SpinImage(MappedImage(mapped), options.spin_size, options.spin_hub));
+        return LibpngFile(SpinImage(mapped, options.spin_size, options.spin_hub));
     return LibpngFile(MappedImage(mapped));
 }
 

@@ -11,8 +11,8 @@
 namespace vantile {
 
 // The settings, as libpng takes them: no row filter, zlib's default strategy, and
-// level 3, the last of zlib's fast ones: on a full-height picture its files are at most
-// 1.5 times level 6's, made in a third of the time on a noisy one.
+// level 3, the last of zlib's fast levels: the files are previews, made while the
+// user waits, so speed goes before the last tenths of their size.
 inline constexpr int kPngCompressionLevel = 3;
 inline constexpr int kPngWindowBits = 15;
 inline constexpr int kPngMemLevel = 8;

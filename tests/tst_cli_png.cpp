@@ -44,7 +44,7 @@ std::string Encoded(const vantile::PaletteImage& image) {
 }
 
 vantile::PaletteImage Spin(const vantile::Picture& mapped, int size, double hub) {
-    return vantile::SpinImage(vantile::MappedImage(mapped), size, hub);
+    return vantile::SpinImage(mapped, size, hub);
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ namespace {
 // neighbour's place shows.
 std::uint8_t CellIndex(int row, int led) { return static_cast<std::uint8_t>((row * 5 + led * 3) % 16); }
 
-PaletteImage CellPicture(int rows) {
-    PaletteImage p{kLineColumns, rows, kPaletteSize, {}};
+Picture CellPicture(int rows) {
+    Picture p(kLineColumns, rows);
     for (int y = 0; y < rows; ++y)
-        for (int k = 0; k < kLineColumns; ++k) p.indexes.push_back(CellIndex(y, k));
+        for (int k = 0; k < kLineColumns; ++k) p.ScanLine(y)[k] = TripleOf(PaletteColour(CellIndex(y, k)));
     return p;
 }
 
@@ -159,11 +159,27 @@ TEST(SpinImage, TallPictureOnASmallDisc) {
 
 // An empty picture gives a black disc.
 TEST(SpinImage, EmptyPictureIsABlackDisc) {
-    const PaletteImage empty = SpinImage(PaletteImage(), 40, 0.25, 17);
+    const PaletteImage empty = SpinImage(Picture(), 40, 0.25, 17);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_TRUE(empty.At(x, y) == kBlackIndex || empty.At(x, y) == 17) << x << "," << y;
     EXPECT_EQ(empty.At(20, 20), kBlackIndex);
     EXPECT_EQ(empty.At(20, 1), kBlackIndex);
     EXPECT_EQ(empty.At(0, 0), 17);
-    EXPECT_EQ(SpinImage(PaletteImage(), 0).indexes.size(), 0u);
+    EXPECT_EQ(SpinImage(Picture(), 0).indexes.size(), 0u);
+}
+
+// The window's kept layout draws what SpinImage draws, for any picture.
+TEST(SpinLayout, DrawsAsSpinImage) {
+    Picture odd(16, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int k = 0; k < 16; ++k) odd.ScanLine(y)[k] = k == 5 ? PixelTriple{1, 2, 3} : TripleOf(PaletteColour(k));
+    for (const int size : {0, 1, 16, 17, 100, 401})
+        for (const double hub : {0.0, 0.25, 0.9}) {
+            const SpinLayout layout(size, hub);
+            for (const Picture* picture : {static_cast<const Picture*>(&odd), static_cast<const Picture*>(nullptr)}) {
+                const Picture cells = picture ? *picture : CellPicture(1000);
+                EXPECT_EQ(layout.Draw(cells, 17).indexes, SpinImage(cells, size, hub, 17).indexes) << size << " " << hub;
+            }
+            EXPECT_EQ(layout.Draw(Picture()).indexes, SpinImage(Picture(), size, hub).indexes) << size << " " << hub;
+        }
 }

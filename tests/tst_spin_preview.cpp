@@ -23,7 +23,7 @@ const QString kSaveSpin = QStringLiteral("Save spin preview as PNG…");
 
 // The spin as the window must show it at `side` px, the window's colour round the disc.
 QImage ExpectedDisc(const vantile::Picture& mapped, int side, const QColor& background) {
-    const vantile::PaletteImage spin = vantile::SpinImage(vantile::MappedImage(mapped), side, vantile::kDefaultSpinHub,
+    const vantile::PaletteImage spin = vantile::SpinImage(mapped, side, vantile::kDefaultSpinHub,
                                                           vantile::kBlackIndex + 1);
     QImage image(side, side, QImage::Format_RGB32);
     const std::vector<vantile::Rgb> colours = vantile::ImageColours(spin.colours);
