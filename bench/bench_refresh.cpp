@@ -5,6 +5,8 @@
 // a drop and a reload of the picture within BM_LoadLargestPicture, the load after the chooser.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -82,12 +84,16 @@ BENCHMARK(BM_SwatchClickWindowPainted)->Unit(benchmark::kMillisecond);
 
 // BM_SwatchClickRefreshChain with the spin preview open at its first size, drawn
 // anew after each click: it should add at most a tenth to the click.
+vantile::SpinWindow* OpenSpinPreview(TForm1& form) {
+    std::unique_ptr<QMenu> menu(vantile::MakePictureMenu(form.Image2));
+    menu->actions().constFirst()->trigger();  // "Spin preview", run once the menu is gone
+    QCoreApplication::processEvents();
+    return form.findChild<vantile::SpinWindow*>();
+}
+
 void BM_SwatchClickSpinPreviewOpen(benchmark::State& state) {
     LoadedWindow w;
-    auto* menu = vantile::MakePictureMenu(w.form.Image2);
-    menu->actions().constFirst()->trigger();
-    QCoreApplication::processEvents();
-    auto* preview = w.form.findChild<vantile::SpinWindow*>();
+    vantile::SpinWindow* preview = OpenSpinPreview(w.form);
     int k = 0;
     for (auto _ : state) {
         w.form.Panel2Click(w.form.Swatch(k));
@@ -96,22 +102,17 @@ void BM_SwatchClickSpinPreviewOpen(benchmark::State& state) {
         preview->repaint();
     }
     state.counters["disc"] = preview->DiscSize();
-    delete menu;
 }
 BENCHMARK(BM_SwatchClickSpinPreviewOpen)->Unit(benchmark::kMillisecond);
 
 // What the open preview adds alone: told of a new mapped picture, drawn anew.
 void BM_SpinPreviewRedrawOnly(benchmark::State& state) {
     LoadedWindow w;
-    auto* menu = vantile::MakePictureMenu(w.form.Image2);
-    menu->actions().constFirst()->trigger();
-    QCoreApplication::processEvents();
-    auto* preview = w.form.findChild<vantile::SpinWindow*>();
+    vantile::SpinWindow* preview = OpenSpinPreview(w.form);
     for (auto _ : state) {
         emit w.form.Image2->PictureChanged();
         preview->repaint();
     }
-    delete menu;
 }
 BENCHMARK(BM_SpinPreviewRedrawOnly)->Unit(benchmark::kMillisecond);
 
