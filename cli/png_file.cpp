@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <new>
 #include <vector>
 
 #include "pipeline/failures.h"
@@ -15,17 +16,26 @@ namespace vantile::cli {
 namespace {
 
 void Append(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    // No exception may cross libpng's C frames: a full memory goes back as its error.
+    bool full = false;
+    try {
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        full = true;
+    }
+    if (full) png_error(png, "out of memory");
 }
 
 void NoFlush(png_structp) {}
 
-// libpng reports through longjmp; nothing in Write's frame needs unwinding.
+// libpng's failures end Write through longjmp, silently: the caller throws. Nothing
+// in Write's frame needs unwinding when they do.
+[[noreturn]] void Failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Warned(png_structp, png_const_charp) {}
 
 // Returns false when libpng failed, which with bytes in memory is running out of it.
-bool Write(const PaletteImage& image, std::string& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Warned);
+bool Write(const PaletteImage& image, const std::vector<png_color>& palette, std::string& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -35,8 +45,6 @@ bool Write(const PaletteImage& image, std::string& out) {
     png_set_write_fn(png, &out, Append, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette;
-    for (const Rgb& c : ImageColours(image.colours)) palette.push_back({c.red, c.green, c.blue});
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, kPngCompressionLevel);
@@ -54,8 +62,10 @@ bool Write(const PaletteImage& image, std::string& out) {
 }  // namespace
 
 std::string LibpngFile(const PaletteImage& image) {
+    std::vector<png_color> palette;
+    for (const Rgb& c : ImageColours(image.colours)) palette.push_back({c.red, c.green, c.blue});
     std::string out;
-    if (!Write(image, out)) throw EOutOfMemory();
+    if (!Write(image, palette, out)) throw EOutOfMemory();
     return out;
 }
 
