@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace vantile {
 
@@ -11,6 +13,11 @@ namespace {
 // A pixel's LED, or one of these.
 constexpr std::int8_t kOutsideDisc = -1;
 constexpr std::int8_t kHub = -2;
+
+// From this size on SpinImage draws on up to kMaxBands threads: a spin of 256 px takes
+// about half a millisecond, about a thread's start and join.
+constexpr int kBandedSize = 256;
+constexpr unsigned kMaxBands = 4;
 
 // The four quadrants mirror each other: a pixel's LED and its angle from the nearer
 // vertical depend on |dx| and |dy| alone, so they are worked out for the top-right
@@ -103,15 +110,23 @@ PaletteImage BlankImage(int size) {
 }  // namespace
 
 PaletteImage SpinImage(const Picture& mapped, int size, double hub, std::uint8_t outside) {
-    // Row by row, so that the largest spin needs no layout beside its pixels.
+    // Row by row, so that the largest spin needs no layout beside its pixels; a large
+    // one in bands on a few threads, each band its own rows and their mirrors.
     const Disc disc(size, hub);
     PaletteImage image = BlankImage(size);
-    std::vector<std::int8_t> leds(static_cast<std::size_t>(disc.half));
-    std::vector<std::uint32_t> quarters(static_cast<std::size_t>(disc.half));
-    for (int top = 0; top < disc.half; ++top) {
-        disc.Geometry(top, leds.data(), quarters.data());
-        disc.Draw(top, leds.data(), quarters.data(), mapped, outside, image);
-    }
+    const auto band = [&](int first, int end) {
+        std::vector<std::int8_t> leds(static_cast<std::size_t>(disc.half));
+        std::vector<std::uint32_t> quarters(static_cast<std::size_t>(disc.half));
+        for (int top = first; top < end; ++top) {
+            disc.Geometry(top, leds.data(), quarters.data());
+            disc.Draw(top, leds.data(), quarters.data(), mapped, outside, image);
+        }
+    };
+    const int bands = size < kBandedSize ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands));
+    std::vector<std::thread> threads;
+    for (int b = 1; b < bands; ++b) threads.emplace_back(band, disc.half * b / bands, disc.half * (b + 1) / bands);
+    band(0, disc.half / bands);
+    for (std::thread& thread : threads) thread.join();
     return image;
 }
 

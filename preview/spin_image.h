@@ -26,7 +26,7 @@ inline constexpr double kMaxSpinHub = 0.9;
 // boundary belongs to the inner ring, on a sector's boundary to the later row. Beyond
 // the disc is `outside`, black unless the caller gives an index of its own. An empty
 // picture gives the disc all black. Needs size >= 0 and 0 <= hub < 1; the image lists
-// 17 colours, black the last.
+// 17 colours, black the last. A large spin is drawn on a few threads.
 PaletteImage SpinImage(const Picture& mapped, int size, double hub = kDefaultSpinHub,
                        std::uint8_t outside = kBlackIndex);
 

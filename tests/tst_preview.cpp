@@ -168,12 +168,12 @@ TEST(SpinImage, EmptyPictureIsABlackDisc) {
     EXPECT_EQ(SpinImage(Picture(), 0).indexes.size(), 0u);
 }
 
-// The window's kept layout draws what SpinImage draws, for any picture.
+// The window's kept layout draws what SpinImage draws (in bands from 256 px), for any picture.
 TEST(SpinLayout, DrawsAsSpinImage) {
     Picture odd(16, 3);
     for (int y = 0; y < 3; ++y)
         for (int k = 0; k < 16; ++k) odd.ScanLine(y)[k] = k == 5 ? PixelTriple{1, 2, 3} : TripleOf(PaletteColour(k));
-    for (const int size : {0, 1, 16, 17, 100, 401})
+    for (const int size : {0, 1, 16, 17, 100, 255, 256, 401, 1024})
         for (const double hub : {0.0, 0.25, 0.9}) {
             const SpinLayout layout(size, hub);
             for (const Picture* picture : {static_cast<const Picture*>(&odd), static_cast<const Picture*>(nullptr)}) {
