@@ -119,12 +119,12 @@ int main(int argc, char** argv) {
     } catch (const cli::UsageError& e) {
         return UsageFailure(e.what());
     }
-    // The one place a failure is caught: a load failure is shown as the window
-    // would show it, after its file's name when there are several.
     // As gzip, binary data is not sent to a terminal.
     if (cli::IsPictureFormat(options.format) && !options.help && !options.version && options.output.empty() &&
         ::isatty(STDOUT_FILENO))
         return UsageFailure("a PNG is not written to a terminal; give --output FILE or redirect standard output");
+    // The one place a failure is caught: a load failure is shown as the window
+    // would show it, after its file's name when there are several.
     std::string current;
     try {
         if (options.help) {
