@@ -23,6 +23,7 @@
 #include "pane_text.h"
 #include "panel.h"
 #include "picture_bridge.h"
+#include "picture_menu.h"
 #include "picture_view.h"
 #include "tooltips.h"
 #include "ui_form_main.h"
@@ -287,6 +288,7 @@ void TForm1::AddOpenRoutesAndTips() {
         if (const auto codes = vantile::EncodeLines(Image2->GetPicture())) pane.codes = *codes;
         return pane;
     });
+    vantile::InstallPictureMenu(Image2, this, [this] { return loaded_file_; });
     vantile::InstallEntryToolTips(ColourList, ColourItems);
     for (int k = 0; k < vantile::kPaletteSize; ++k) Swatch(k)->setToolTip(vantile::SwatchToolTip(k));
 }

@@ -110,7 +110,8 @@ private:
     void ShowLines(const std::string& lines);
     // Panel19 shows palette index `index`: its colour, its number, its label colour.
     void ShowPaletteIndex(int index);
-    // Drops, the file watch, the pane's context menu and the tooltips: none adds a control.
+    // Drops, the file watch, the context menus of the pane and the mapped picture, and
+    // the tooltips: none adds a control.
     void AddOpenRoutesAndTips();
 
     std::unique_ptr<Ui::TForm1> ui_;

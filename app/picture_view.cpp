@@ -19,12 +19,14 @@ void PictureView::SetPicture(Picture&& picture) {
     picture_ = std::move(picture);
     ToQImage(picture_, image_);
     update();
+    emit PictureChanged();
 }
 
 void PictureView::SetPicture(Picture&& picture, QImage&& drawn) {
     picture_ = std::move(picture);
     image_ = std::move(drawn);
     update();
+    emit PictureChanged();
 }
 
 QRect PictureView::DrawnRect() const {

@@ -26,6 +26,10 @@ public:
     // The rectangle the picture covers (FitPictureRect from the top-left); empty without one.
     QRect DrawnRect() const;
 
+signals:
+    // A SetPicture took place: the picture shown may differ.
+    void PictureChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

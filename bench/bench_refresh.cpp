@@ -1,12 +1,16 @@
 // A swatch click's refresh chain on the largest picture, against the pane taking its text.
 // Run by hand: build/bench/bench_refresh (picks the offscreen platform when none is set).
-// The chain should stay within 1.5 times BM_PaneTakesTextWhole, a load within 1.15 times;
+// The chain should stay within 1.5 times BM_PaneTakesTextWhole, a load within 1.15 times,
+// and with the spin preview open within 1.1 times the chain alone;
 // a drop and a reload of the picture within BM_LoadLargestPicture, the load after the chooser.
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 // The drop reaches the window as a window system hands it over.
@@ -20,7 +24,9 @@
 #include "app/list_box.h"
 #include "app/pane_text.h"
 #include "app/panel.h"
+#include "app/picture_menu.h"
 #include "app/picture_view.h"
+#include "app/spin_window.h"
 #include "pipeline/line_text.h"
 #include "pipeline/load_picture.h"
 #include "pipeline/stages.h"
@@ -75,6 +81,40 @@ void BM_SwatchClickWindowPainted(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwatchClickWindowPainted)->Unit(benchmark::kMillisecond);
+
+// BM_SwatchClickRefreshChain with the spin preview open at its first size, drawn
+// anew after each click: it should add at most a tenth to the click.
+vantile::SpinWindow* OpenSpinPreview(TForm1& form) {
+    std::unique_ptr<QMenu> menu(vantile::MakePictureMenu(form.Image2));
+    menu->actions().constFirst()->trigger();  // "Spin preview", run once the menu is gone
+    QCoreApplication::processEvents();
+    return form.findChild<vantile::SpinWindow*>();
+}
+
+void BM_SwatchClickSpinPreviewOpen(benchmark::State& state) {
+    LoadedWindow w;
+    vantile::SpinWindow* preview = OpenSpinPreview(w.form);
+    int k = 0;
+    for (auto _ : state) {
+        w.form.Panel2Click(w.form.Swatch(k));
+        k = (k + 1) % vantile::kPaletteSize;
+        w.form.Lines->viewport()->repaint();
+        preview->repaint();
+    }
+    state.counters["disc"] = preview->DiscSize();
+}
+BENCHMARK(BM_SwatchClickSpinPreviewOpen)->Unit(benchmark::kMillisecond);
+
+// What the open preview adds alone: told of a new mapped picture, drawn anew.
+void BM_SpinPreviewRedrawOnly(benchmark::State& state) {
+    LoadedWindow w;
+    vantile::SpinWindow* preview = OpenSpinPreview(w.form);
+    for (auto _ : state) {
+        emit w.form.Image2->PictureChanged();
+        preview->repaint();
+    }
+}
+BENCHMARK(BM_SpinPreviewRedrawOnly)->Unit(benchmark::kMillisecond);
 
 // The text the pane already holds: the comparison pass alone.
 void BM_SameTextIntoPaneAlone(benchmark::State& state) {

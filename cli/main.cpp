@@ -15,6 +15,7 @@
 #include "options.h"
 #include "output.h"
 #include "output_file.h"
+#include "png_file.h"
 #include "version.h"
 
 namespace {
@@ -63,6 +64,10 @@ int Run(const cli::Options& options, std::string& current) {
         LoadedPicture loaded = Load(current);
         ColourMap map;
         std::vector<LineCode> codes;
+        if (cli::IsPictureFormat(options.format) && options.remaps.empty()) {
+            output.Write(cli::PictureFile(options, MapCollected(loaded.picture).picture));
+            continue;
+        }
         // With nothing re-mapped and no colour list printed, the codes need no list.
         if (options.remaps.empty() && !options.colours && options.format != cli::Format::kJson) {
             codes = EncodeCollectedLines(loaded.picture).value();
@@ -75,6 +80,10 @@ int Run(const cli::Options& options, std::string& current) {
                 } else if (!remap.from_file) {
                     return UsageFailure("no colour entry " + remap.hex + " in " + (several ? current : "this picture"));
                 }
+            }
+            if (cli::IsPictureFormat(options.format)) {
+                output.Write(cli::PictureFile(options, MapPicture(loaded.picture, map)));
+                continue;
             }
             if (!options.colours) codes = EncodeMappedLines(loaded.picture, map).value();
         }
@@ -106,6 +115,10 @@ int main(int argc, char** argv) {
     } catch (const cli::UsageError& e) {
         return UsageFailure(e.what());
     }
+    // As gzip, binary data is not sent to a terminal.
+    if (cli::IsPictureFormat(options.format) && !options.help && !options.version && options.output.empty() &&
+        ::isatty(STDOUT_FILENO))
+        return UsageFailure("a PNG is not written to a terminal; give --output FILE or redirect standard output");
     // The one place a failure is caught: a load failure is shown as the window
     // would show it, after its file's name when there are several.
     std::string current;

@@ -58,7 +58,28 @@ Format ParseFormat(std::string_view text) {
     if (text == "c") return Format::kC;
     if (text == "json") return Format::kJson;
     if (text == "arduino") return Format::kArduino;
-    throw UsageError("--format must be decimal, hex, c, json or arduino, got '" + std::string(text) + "'");
+    if (text == "png") return Format::kPng;
+    if (text == "spin") return Format::kSpin;
+    throw UsageError("--format must be decimal, hex, c, json, arduino, png or spin, got '" + std::string(text) + "'");
+}
+
+int ParseSpinSize(std::string_view text) {
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || size < kMinSpinSize ||
+        size > kMaxSpinSize)
+        throw UsageError("--size must be " + std::to_string(kMinSpinSize) + " to " + std::to_string(kMaxSpinSize) +
+                         ", got '" + std::string(text) + "'");
+    return size;
+}
+
+double ParseSpinHub(std::string_view text) {
+    double hub = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hub);
+    // Written so that a NaN fails too.
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(hub >= 0 && hub <= kMaxSpinHub))
+        throw UsageError("--hub must be 0 to 0.9, got '" + std::string(text) + "'");
+    return hub == 0 ? 0 : hub;  // no -0
 }
 
 }  // namespace
@@ -84,6 +105,7 @@ Options ParseOptions(std::span<const std::string_view> args) {
     std::vector<Remap> file_remaps, remaps;
     bool only_files = false;
     bool format_given = false;
+    std::string spin_given;  // the last of --size and --hub given
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (only_files || arg == "-" || !arg.starts_with("-")) {
@@ -114,6 +136,12 @@ Options ParseOptions(std::span<const std::string_view> args) {
         } else if (name == "--format") {
             options.format = ParseFormat(value());
             format_given = true;
+        } else if (name == "--size") {
+            options.spin_size = ParseSpinSize(value());
+            spin_given = "--size";
+        } else if (name == "--hub") {
+            options.spin_hub = ParseSpinHub(value());
+            spin_given = "--hub";
         } else if (name == "--name") {
             options.name = value();
             if (options.name.empty() || CIdentifier(options.name) != options.name)
@@ -138,12 +166,19 @@ Options ParseOptions(std::span<const std::string_view> args) {
         throw UsageError("--name names the array of one FILE; each of several is named after its file");
     if (options.colours && format_given && (options.format == Format::kC || options.format == Format::kJson || options.format == Format::kArduino))
         throw UsageError("--colours prints the colour list as text, not as --format c, json or arduino");
+    if (!spin_given.empty() && options.format != Format::kSpin) throw UsageError(spin_given + " needs --format spin");
+    if (IsPictureFormat(options.format)) {
+        const std::string format = options.format == Format::kPng ? "png" : "spin";
+        if (options.colours) throw UsageError("--colours prints the colour list as text, not as --format " + format);
+        if (options.files.size() > 1)
+            throw UsageError("--format " + format + " makes the PNG of one FILE; run it once for each");
+    }
     return options;
 }
 
 std::string UsageLine() {
     return "Usage: vantile-lines [--colours] [--remap-file FILE]... [--remap HEX=INDEX]... "
-           "[--format decimal|hex|c|json|arduino] [--name NAME] [--output FILE] FILE|-...";
+           "[--format decimal|hex|c|json|arduino|png|spin] [--size PX] [--hub F] [--name NAME] [--output FILE] FILE|-...";
 }
 
 std::string HelpText() {
@@ -168,6 +203,13 @@ std::string HelpText() {
            "                      file, width, height, colours, codes (decimal strings), hex\n"
            "                      arduino: a header of the codes for the Vantile Arduino library,\n"
            "                      in flash on AVR; named as for c\n"
+           "                      png: the mapped picture as a PNG, 16 x height in palette colours\n"
+           "                      spin: a PNG of the picture as the spinning line shows it: row\n"
+           "                      0 points up, the rows follow clockwise, column 0 at the rim\n"
+           "                      png and spin take one FILE and write no PNG to a terminal\n"
+           "  --size PX           the spin's width and height, 16 to 8192 pixels (default 512)\n"
+           "  --hub F             the spin's hub radius as a share of its radius, 0 to 0.9\n"
+           "                      (default 0.25)\n"
            "  --name NAME         the C array's name, for one FILE with --format c or arduino\n"
            "  --output FILE       write to FILE, which appears whole or not at all: the old FILE\n"
            "                      stays untouched when anything fails (a pipe or device is\n"

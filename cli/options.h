@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "colour/palette.h"
+#include "preview/spin_image.h"
 
 namespace vantile::cli {
 
-enum class Format { kDecimal, kHex, kC, kJson, kArduino };
+enum class Format { kDecimal, kHex, kC, kJson, kArduino, kPng, kSpin };
+
+// png and spin: a PNG file of one picture instead of text.
+constexpr bool IsPictureFormat(Format format) { return format == Format::kPng || format == Format::kSpin; }
 
 // One re-map: the entry shown as `hex` gets palette index `index`.
 struct Remap {
@@ -30,6 +34,8 @@ struct Options {
     Format format = Format::kDecimal;
     std::string name;    // --name: the C array's or lines' name; empty for the file's own
     std::string output;  // --output: empty for standard output
+    int spin_size = kDefaultSpinSize;     // --size, for --format spin
+    double spin_hub = kDefaultSpinHub;    // --hub, for --format spin
     bool help = false;
     bool version = false;
 };

@@ -17,7 +17,7 @@ namespace {
 
 const std::string kUsage =
     "Usage: vantile-lines [--colours] [--remap-file FILE]... [--remap HEX=INDEX]... "
-    "[--format decimal|hex|c|json|arduino] [--name NAME] [--output FILE] FILE|-...\n";
+    "[--format decimal|hex|c|json|arduino|png|spin] [--size PX] [--hub F] [--name NAME] [--output FILE] FILE|-...\n";
 
 TEST(Cli, PrintsTheLinesAsThePaneHoldsThem) {
     const std::string file = TwoRowFile();
@@ -136,7 +136,7 @@ TEST(Cli, UsageErrorsExitTwoWithReasonAndHint) {
         {"--remap FFFFFF=16 " + file, "--remap index must be 0 to 15, got '16'"},
         {"--remap FFFFFF=-1 " + file, "--remap index must be 0 to 15, got '-1'"},
         {"--remap FFFFF=1 " + file, "--remap wants HEX=INDEX with six hex digits, got 'FFFFF=1'"},
-        {"--format octal " + file, "--format must be decimal, hex, c, json or arduino, got 'octal'"},
+        {"--format octal " + file, "--format must be decimal, hex, c, json, arduino, png or spin, got 'octal'"},
         {file + " --format", "--format needs a value"},
         {"--name 2x " + file, "--name must be a C identifier, got '2x'"},
         {"--name int --format c " + file, "--name must be a C identifier, got 'int'"},

@@ -149,7 +149,7 @@ TEST(CommandDocs, CompletionOffersTheOptionsAndFormatsOfHelp) {
 
 // Bash splits a word at "=", so "--format=h" arrives as "--format", "=", "h".
 TEST(CommandDocs, CompletionCases) {
-    const Words formats = {"arduino", "c", "decimal", "hex", "json"};
+    const Words formats = {"arduino", "c", "decimal", "hex", "json", "png", "spin"};
     Words indexes;
     for (int i = 0; i <= 15; ++i) indexes.push_back(std::to_string(i));
     std::sort(indexes.begin(), indexes.end());

@@ -6,3 +6,4 @@
 #include "pipeline/load_picture.h"
 #include "pipeline/png_source.h"
 #include "pipeline/stages.h"
+#include "pipeline/png_encoder.h"

@@ -1,0 +1,78 @@
+#include "png_file.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <new>
+#include <vector>
+
+#include "pipeline/failures.h"
+#include "pipeline/png_encoder.h"
+#include "preview/spin_image.h"
+
+namespace vantile::cli {
+
+namespace {
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    // No exception may cross libpng's C frames: a full memory goes back as its error.
+    bool full = false;
+    try {
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        full = true;
+    }
+    if (full) png_error(png, "out of memory");
+}
+
+void NoFlush(png_structp) {}
+
+// libpng's failures end Write through longjmp, silently: the caller throws. Nothing
+// in Write's frame needs unwinding when they do.
+[[noreturn]] void Failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Warned(png_structp, png_const_charp) {}
+
+// Returns false when libpng failed, which with bytes in memory is running out of it.
+bool Write(const PaletteImage& image, const std::vector<png_color>& palette, std::string& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, Append, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, kPngCompressionLevel);
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_compression_window_bits(png, kPngWindowBits);
+    png_set_compression_mem_level(png, kPngMemLevel);
+    png_set_compression_buffer_size(png, kPngIdatSize);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) png_write_row(png, image.Row(y).data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::string LibpngFile(const PaletteImage& image) {
+    std::vector<png_color> palette;
+    for (const Rgb& c : ImageColours(image.colours)) palette.push_back({c.red, c.green, c.blue});
+    std::string out;
+    if (!Write(image, palette, out)) throw EOutOfMemory();
+    return out;
+}
+
+std::string PictureFile(const Options& options, const Picture& mapped) {
+    if (options.format == Format::kSpin)
+        return LibpngFile(SpinImage(mapped, options.spin_size, options.spin_hub));
+    return LibpngFile(MappedImage(mapped));
+}
+
+}  // namespace vantile::cli
