@@ -33,6 +33,11 @@ public:
         return {done_, used};
     }
 
+    void Reset() override {
+        const int status = inflateReset(&z_);
+        done_ = status == Z_OK ? InflateStatus::kOk : FromZlibStatus(status);
+    }
+
 private:
     z_stream z_{};
     std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(kOutputBlock);
