@@ -25,6 +25,7 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -380,13 +381,24 @@ void IsalInflater::Refill() {
     const std::size_t from = aligned_from_ + aligned_size_;
     if (from >= WholeBytes()) return;
     const std::size_t count = std::min(kAlignedPiece, WholeBytes() - from);
-    const std::uint8_t* const in = kept_.get() + from;
-    std::uint8_t* const out = aligned_.get();
+    const std::uint8_t* __restrict const in = kept_.get() + from;
+    std::uint8_t* __restrict const out = aligned_.get();
     if (bit_ == 0) {
         std::memcpy(out, in, count);
     } else {
-        const int up = 8 - bit_;
-        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] >> bit_ | in[i + 1] << up);
+        // Eight bytes a step, as one little-endian word and the byte after it (the
+        // kept input holds one byte past `count`).
+        const unsigned down = static_cast<unsigned>(bit_), up = 8 - down;
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= count; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, in + i, 8);
+                word = word >> down | std::uint64_t(in[i + 8]) << (64 - down);
+                std::memcpy(out + i, &word, 8);
+            }
+        }
+        for (; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] >> down | in[i + 1] << up);
     }
     // Told the block is the last, ISA-L stops at its end.
     if (from == 0) out[0] |= 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pipeline/failures.h"
+#include "pipeline/load_picture.h"
 #include "pipeline/png_chunks.h"
 #include "pipeline/png_decoder.h"
 #include "pipeline/png_inflater.h"
@@ -508,6 +509,30 @@ TEST(Inflater, TheDecoderGivesTheSameWithEither) {
             broken = pngtest::WithRightCrcs(broken);
             ASSERT_EQ(DecodedWith(InflateBackend::kIsal, broken), DecodedWith(InflateBackend::kZlib, broken)) << trial;
         }
+    }
+}
+
+// Files loaded one after another with the inflaters kept between them: each as if alone,
+// whatever the one before left behind (a fault, a cut, a stream that ended early).
+TEST(Inflater, KeptInflatersDecodeEachFileAsIfAlone) {
+    const pngtest::Image large = pngtest::RgbImage(
+        300, 160, [](std::uint32_t x, std::uint32_t y) { return (x / 3 + y) * 0x010203u ^ (x * y % 7) * 0x030000u; });
+    const pngtest::Image small = pngtest::RgbImage(16, 20, [](std::uint32_t x, std::uint32_t y) { return x * 0x100 + y; });
+    const Bytes whole = pngtest::MakePng(large, {.idat_sizes = {20000, 5000}});
+    const Bytes interlaced = pngtest::MakePng(large, {.interlaced = true});
+    Bytes damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x21;
+    damaged = pngtest::WithRightCrcs(damaged);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
+    const Bytes files[] = {whole, damaged, whole, cut, pngtest::MakePng(small), interlaced, damaged, whole};
+    for (const InflateBackend backend : {InflateBackend::kZlib, InflateBackend::kIsal}) {
+        if (!vantile::HasInflateBackend(backend)) continue;
+        std::vector<std::string> alone;
+        for (const Bytes& file : files) alone.push_back(DecodedWith(backend, file));
+        const vantile::KeepDecoderBuffers keep;
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t i = 0; i < std::size(files); ++i)
+                ASSERT_EQ(DecodedWith(backend, files[i]), alone[i]) << "file " << i << ", round " << round;
     }
 }
 
