@@ -47,6 +47,10 @@ constexpr std::size_t kZlibBlock = 16 * 1024;
 constexpr std::size_t kKeptInput = 128 * 1024;
 // ISA-L takes the kept input in pieces of this size, each copied to begin on a byte.
 constexpr std::size_t kAlignedPiece = 16 * 1024;
+// Told that a block is the last, ISA-L makes slower code tables for it when no more
+// than 4 KiB of input follow the start of its header (igzip's DOUBLE_SYM_THRESH).
+// Such a block is begun again, once more input has come, from where ISA-L got to.
+constexpr std::size_t kThinInput = 4 * 1024 + 64;
 
 // The room is often "no limit": sums saturate.
 std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > ~b ? ~std::uint64_t(0) : a + b; }
@@ -94,17 +98,19 @@ private:
     InflateStatus Run();
     bool ReadBlockHeader(InflateStatus& status);
     bool StartBody(InflateStatus& status);
-    // Once ISA-L has used its input, copies it the next piece of the kept input's
-    // whole bytes, shifted to begin at the block's first bit.
+    // Once ISA-L has used its input, copies it the next piece of its stream.
     void Refill();
-    std::size_t WholeBytes() const { return bit_ == 0 ? kept_size_ : kept_size_ - 1; }
+    // The whole bytes of ISA-L's stream that the kept input holds.
+    std::size_t StreamBytes() const { return static_cast<std::size_t>((std::uint64_t(kept_size_) * 8 - base_bit_) / 8); }
+    // Begins the block again for ISA-L at the bit it has got to, the header before it.
+    bool Restart();
     // True once the block has ended, at bit `end_bit` of the kept input.
     bool DecodeBody(InflateStatus& status, std::uint64_t& end_bit);
     bool CatchUp(InflateStatus& status, std::uint64_t& end_bit);
     // The bit of the kept input that ISA-L reads next.
     std::uint64_t IsalBit() const {
         const std::size_t given = aligned_from_ + static_cast<std::size_t>(isal_->next_in - aligned_.get());
-        return std::uint64_t(given) * 8 - std::uint64_t(isal_->read_in_length) + std::uint64_t(bit_);
+        return std::uint64_t(given) * 8 - std::uint64_t(isal_->read_in_length) + base_bit_;
     }
     // Leaves at least kOutputBlock bytes of the window free after `out_at_`.
     void MakeRoom();
@@ -136,11 +142,17 @@ private:
     std::uint64_t kept_origin_ = 0;  // the stream position of kept_[0]
     int bit_ = 0;
     bool last_block_ = false;
-    // ISA-L's input: a piece of the kept input from bit `bit_`, its byte
-    // `aligned_from_` on, whole bytes only.
+    // ISA-L's stream for the block: its header's first `prefix_bits_` bits, then the
+    // kept input, so that the stream's bit q past them is the kept input's bit
+    // `base_bit_` + q. Without a prefix the stream is the block from its first bit.
+    // ISA-L has a piece of it from its byte `aligned_from_`, whole bytes only.
     std::unique_ptr<std::uint8_t[]> aligned_;
     std::size_t aligned_from_ = 0;
     std::size_t aligned_size_ = 0;
+    std::uint64_t base_bit_ = 0;
+    std::uint64_t prefix_bits_ = 0;
+    bool dynamic_ = false;  // the block has its own code tables
+    bool thin_ = false;     // ISA-L made them from little input
     std::size_t ahead_ = 0;  // output of this block handed out before ISA-L gave it
 
     // zlib reads each block header here first; it never writes output.
@@ -193,6 +205,8 @@ void IsalInflater::Reset() {
     bit_ = 0;
     last_block_ = false;
     aligned_from_ = aligned_size_ = 0;
+    base_bit_ = prefix_bits_ = 0;
+    dynamic_ = thin_ = false;
     ahead_ = 0;
     header_started_ = false;
     header_at_ = 0;
@@ -352,7 +366,8 @@ bool IsalInflater::ReadBlockHeader(InflateStatus& status) {
 bool IsalInflater::StartBody(InflateStatus& status) {
     // The block type is the two bits after the last-block bit; the header is whole.
     const unsigned first_bits = (kept_[0] | (kept_size_ > 1 ? unsigned(kept_[1]) << 8 : 0u)) >> bit_;
-    if (((first_bits >> 1) & 3) == 0 && bit_ != 0) {
+    const unsigned type = (first_bits >> 1) & 3;
+    if (type == 0 && bit_ != 0) {
         status = TakeOver({});
         return false;
     }
@@ -370,25 +385,47 @@ bool IsalInflater::StartBody(InflateStatus& status) {
         return false;
     }
     aligned_from_ = aligned_size_ = 0;
+    base_bit_ = std::uint64_t(bit_);
+    prefix_bits_ = 0;
+    dynamic_ = type == 2;
     isal_->next_in = aligned_.get();
     isal_->avail_in = 0;
     stage_ = Stage::kBlockBody;
     return true;
 }
 
+bool IsalInflater::Restart() {
+    const std::uint64_t at = IsalBit();
+    const std::uint64_t header_end = std::uint64_t(header_at_) * 8 - std::uint64_t(headers_.data_type & 63);
+    isal_inflate_init(isal_.get());
+    isal_->crc_flag = ISAL_DEFLATE;
+    // The history is ISA-L's output so far.
+    const std::size_t history = std::min<std::size_t>(out_at_, kHistory);
+    if (isal_inflate_set_dict(isal_.get(), window_.get() + out_at_ - history, static_cast<std::uint32_t>(history)) !=
+        COMP_OK)
+        return false;
+    prefix_bits_ = header_end - std::uint64_t(bit_);
+    base_bit_ = at - prefix_bits_;
+    aligned_from_ = aligned_size_ = 0;
+    isal_->next_in = aligned_.get();
+    isal_->avail_in = 0;
+    return true;
+}
+
 void IsalInflater::Refill() {
     if (isal_->avail_in != 0) return;
     const std::size_t from = aligned_from_ + aligned_size_;
-    if (from >= WholeBytes()) return;
-    const std::size_t count = std::min(kAlignedPiece, WholeBytes() - from);
-    const std::uint8_t* __restrict const in = kept_.get() + from;
+    if (from >= StreamBytes()) return;
+    const std::size_t count = std::min(kAlignedPiece, StreamBytes() - from);
+    const std::uint8_t* __restrict const in = kept_.get() + base_bit_ / 8 + from;
     std::uint8_t* __restrict const out = aligned_.get();
-    if (bit_ == 0) {
+    const unsigned down = static_cast<unsigned>(base_bit_ % 8);
+    if (down == 0) {
         std::memcpy(out, in, count);
     } else {
         // Eight bytes a step, as one little-endian word and the byte after it (the
         // kept input holds one byte past `count`).
-        const unsigned down = static_cast<unsigned>(bit_), up = 8 - down;
+        const unsigned up = 8 - down;
         std::size_t i = 0;
         if constexpr (std::endian::native == std::endian::little) {
             for (; i + 8 <= count; i += 8) {
@@ -400,8 +437,20 @@ void IsalInflater::Refill() {
         }
         for (; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] >> down | in[i + 1] << up);
     }
-    // Told the block is the last, ISA-L stops at its end.
-    if (from == 0) out[0] |= 1;
+    // The header's bits, from the block's first one, go before the rest.
+    for (std::size_t j = from; j * 8 < prefix_bits_ && j < from + count; ++j) {
+        const std::uint8_t* const header = kept_.get() + j;
+        const unsigned next = j + 1 < kept_size_ ? header[1] : 0u;
+        const auto bits = static_cast<std::uint8_t>(bit_ == 0 ? header[0] : header[0] >> bit_ | next << (8 - bit_));
+        const std::uint64_t left = prefix_bits_ - j * 8;
+        const auto mask = static_cast<std::uint8_t>(left >= 8 ? 0xFF : (1u << left) - 1);
+        out[j - from] = static_cast<std::uint8_t>((bits & mask) | (out[j - from] & ~mask));
+    }
+    if (from == 0) {
+        // Told the block is the last, ISA-L stops at its end.
+        out[0] |= 1;
+        thin_ = dynamic_ && count <= kThinInput;
+    }
     aligned_from_ = from;
     aligned_size_ = count;
     isal_->next_in = out;
@@ -422,6 +471,11 @@ void IsalInflater::MakeRoom() {
 bool IsalInflater::DecodeBody(InflateStatus& status, std::uint64_t& end_bit) {
     for (;;) {
         if (room_ == 0) {
+            status = TakeOver({});
+            return false;
+        }
+        if (thin_ && isal_->avail_in == 0 && isal_->block_state == ISAL_BLOCK_CODED &&
+            StreamBytes() - (aligned_from_ + aligned_size_) > kThinInput && !Restart()) {
             status = TakeOver({});
             return false;
         }
@@ -449,7 +503,7 @@ bool IsalInflater::DecodeBody(InflateStatus& status, std::uint64_t& end_bit) {
             return true;
         }
         if (isal_->avail_out == 0) continue;
-        if (isal_->avail_in == 0 && aligned_from_ + aligned_size_ < WholeBytes()) continue;
+        if (isal_->avail_in == 0 && aligned_from_ + aligned_size_ < StreamBytes()) continue;
         return CatchUp(status, end_bit);  // ISA-L needs more input
     }
 }
@@ -463,9 +517,10 @@ bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
     const auto state = isal_->block_state;
     // In a stored block ISA-L hands out each byte as it comes.
     if (state != ISAL_BLOCK_CODED && state != ISAL_BLOCK_NEW_HDR && state != ISAL_BLOCK_HDR) return false;
-    // Within the header, ISA-L has decoded nothing yet: zlib goes on from the header's end.
-    const bool in_header = state != ISAL_BLOCK_CODED;
-    const std::uint64_t from = in_header ? 0 : IsalBit();
+    // Within the header, ISA-L has decoded nothing yet: zlib goes on from the header's
+    // end, where it stopped, or from where the block was begun again.
+    const bool from_header = state != ISAL_BLOCK_CODED && prefix_bits_ == 0;
+    const std::uint64_t from = state == ISAL_BLOCK_CODED ? IsalBit() : base_bit_ + prefix_bits_;
     MakeRoom();
     std::uint8_t* const out = window_.get() + out_at_;
     const std::uint64_t limit = std::min<std::uint64_t>(kWindow - out_at_, Plus(room_, ahead_));
@@ -483,7 +538,7 @@ bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
         tail.made = true;
         std::size_t byte = header_at_;
         result = Z_OK;
-        if (!in_header) {
+        if (!from_header) {
             byte = static_cast<std::size_t>(from / 8);
             const int bit = static_cast<int>(from % 8);
             result = inflatePrime(&tail.z, -1, 0);
