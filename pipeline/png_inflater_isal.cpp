@@ -40,6 +40,11 @@ namespace {
 constexpr std::size_t kHistory = 32 * 1024;
 constexpr std::size_t kOutputBlock = 64 * 1024;
 constexpr std::size_t kWindow = kHistory + kOutputBlock;
+// The room a block starts with, the least room for an ISA-L call, and the room for
+// what zlib decodes of ISA-L's held-back bits (a few hundred symbols at most).
+constexpr std::size_t kBlockRoom = 32 * 1024;
+constexpr std::size_t kIsalRoom = 4 * 1024;
+constexpr std::size_t kTailRoom = 16 * 1024;
 // zlib's output goes out in smaller pieces: it is the rarer path, and memory is short.
 constexpr std::size_t kZlibBlock = 16 * 1024;
 // One block's input is kept until the block ends. zlib's encoders write blocks of
@@ -112,8 +117,9 @@ private:
         const std::size_t given = aligned_from_ + static_cast<std::size_t>(isal_->next_in - aligned_.get());
         return std::uint64_t(given) * 8 - std::uint64_t(isal_->read_in_length) + base_bit_;
     }
-    // Leaves at least kOutputBlock bytes of the window free after `out_at_`.
-    void MakeRoom();
+    // Leaves at least `need` bytes of the window free after `out_at_`, moving its last
+    // 32 KiB to the front. Within a block the block's history is copied out first.
+    void MakeRoom(std::size_t need, bool within_block);
     void EndBlock(std::uint64_t end_bit);
     InflateStatus TakeOver(Piece rest);
     // zlib decodes `first`, then `second`, until a block ends where ISA-L can go on.
@@ -371,6 +377,8 @@ bool IsalInflater::StartBody(InflateStatus& status) {
         status = TakeOver({});
         return false;
     }
+    // The window moves between blocks where it can: the block's history then stays in it.
+    MakeRoom(kBlockRoom, false);
     block_history_size_ = static_cast<std::size_t>(std::min<std::uint64_t>(total_out_, kHistory));
     block_at_ = out_at_;
     block_history_copied_ = false;
@@ -457,9 +465,9 @@ void IsalInflater::Refill() {
     isal_->avail_in = static_cast<std::uint32_t>(count);
 }
 
-void IsalInflater::MakeRoom() {
-    if (out_at_ + kOutputBlock <= kWindow) return;
-    if (!block_history_copied_) {
+void IsalInflater::MakeRoom(std::size_t need, bool within_block) {
+    if (out_at_ + need <= kWindow) return;
+    if (within_block && !block_history_copied_) {
         std::memcpy(block_history_.get(), BlockHistory(), block_history_size_);
         block_history_copied_ = true;
     }
@@ -480,10 +488,11 @@ bool IsalInflater::DecodeBody(InflateStatus& status, std::uint64_t& end_bit) {
             return false;
         }
         Refill();
-        MakeRoom();
+        MakeRoom(kIsalRoom, true);
         std::uint8_t* const out = window_.get() + out_at_;
         isal_->next_out = out;
-        isal_->avail_out = static_cast<std::uint32_t>(std::min<std::uint64_t>(kOutputBlock, Plus(room_, ahead_)));
+        isal_->avail_out = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::min(kOutputBlock, kWindow - out_at_), Plus(room_, ahead_)));
         const std::uint32_t offered = isal_->avail_out;
         const int result = isal_inflate(isal_.get());
         ClearUpperVectorHalves();
@@ -521,7 +530,7 @@ bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
     // end, where it stopped, or from where the block was begun again.
     const bool from_header = state != ISAL_BLOCK_CODED && prefix_bits_ == 0;
     const std::uint64_t from = state == ISAL_BLOCK_CODED ? IsalBit() : base_bit_ + prefix_bits_;
-    MakeRoom();
+    MakeRoom(kTailRoom, true);
     std::uint8_t* const out = window_.get() + out_at_;
     const std::uint64_t limit = std::min<std::uint64_t>(kWindow - out_at_, Plus(room_, ahead_));
     std::size_t produced = 0;
