@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 #include "failures.h"
 #include "png_inflater_zlib.h"
@@ -187,7 +186,7 @@ private:
     // zlib as it takes over a block and the rest of the stream (raw deflate).
     z_stream zlib_{};
     bool zlib_ready_ = false;
-    std::vector<std::uint8_t> zlib_block_;
+    std::unique_ptr<std::uint8_t[]> zlib_block_;
     std::uint64_t skip_ = 0;  // output zlib gives again, dropped
 
     std::uint8_t trailer_[4] = {};
@@ -618,7 +617,7 @@ InflateStatus IsalInflater::TakeOver(Piece rest) {
         const int status = inflateInit2(&zlib_, -MAX_WBITS);
         if (status != Z_OK) return Finish(FromZlibStatus(status));
         zlib_ready_ = true;
-        zlib_block_.resize(kZlibBlock);
+        zlib_block_.reset(new std::uint8_t[kZlibBlock]);
     }
     if (stage_ == Stage::kBlockHeader) {
         // ISA-L has not begun this block.
@@ -653,7 +652,8 @@ InflateStatus IsalInflater::FeedZlib(Piece first, Piece second) {
     for (int part = 0; part < 2; ++part) {
         Piece in = part == 0 ? first : second;
         for (;;) {
-            const int status = InflateAsOneCall(zlib_, in.bytes, skip_, room_, zlib_block_, handing, true);
+            const int status =
+                InflateAsOneCall(zlib_, in.bytes, skip_, room_, {zlib_block_.get(), kZlibBlock}, handing, true);
             const std::size_t used = in.bytes.empty() ? 0 : static_cast<std::size_t>(zlib_.next_in - in.bytes.data());
             if (status == kZlibBlockEnded) {
                 // zlib may hold whole bytes of the next block among its bits.
