@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #if VANTILE_HAVE_ISAL
@@ -82,10 +83,13 @@ const Recipe kRecipes[] = {
      }},
     {65535, 256, 8, 2, false, [](std::uint32_t x, std::uint32_t y, int c) { return Photo(x, y, c, 8); }},
     {2048, 2048, 16, 2, true, [](std::uint32_t x, std::uint32_t y, int c) { return Photo(x, y, c, 16); }},
+    // A small file, all of it inside the 32 KiB that zlib decodes.
+    {16, 300, 8, 2, false, [](std::uint32_t x, std::uint32_t y, int c) { return Photo(x, y, c, 8); }},
 };
 
 const char* const kNames[] = {"Strip16x65535FewColours", "Strip16x65535Distinct", "Photo8192x2048Rgba8",
-                              "Wide65535x256Rgb8", "Adam7_2048x2048Rgb16"};
+                              "Wide65535x256Rgb8", "Adam7_2048x2048Rgb16", "Small16x300Rgb8"};
+constexpr int kPictures = 6;
 
 const Bytes& File(int which) {
     static std::map<int, Bytes> files;
@@ -249,8 +253,25 @@ void BM_Libspng(benchmark::State& state) {
     state.counters["peak_MiB"] = PeakMiB(decode);
 }
 
+// A run over many files, as the command makes one: the small picture loaded 100 times,
+// a large one 10 times, with the inflater and its buffers kept from one load to the
+// next (keep:1) or made anew.
+void BM_LoadManyFiles(benchmark::State& state) {
+    const int picture = static_cast<int>(state.range(0));
+    const Bytes& file = File(picture);
+    const int loads = picture == kPictures - 1 ? 100 : 10;
+    const auto decode = [&] {
+        std::optional<vantile::KeepDecoderBuffers> keep;
+        if (state.range(1) != 0) keep.emplace();
+        for (int i = 0; i < loads; ++i) benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file));
+    };
+    for (auto _ : state) decode();
+    state.counters["files_per_s"] = benchmark::Counter(double(state.iterations()) * loads, benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = PeakMiB(decode);
+}
+
 void Pictures(benchmark::internal::Benchmark* b) {
-    for (int i = 0; i < 5; ++i) b->Arg(i);
+    for (int i = 0; i < kPictures; ++i) b->Arg(i);
     b->Unit(benchmark::kMillisecond);
     b->ArgName("picture");
 }
@@ -262,11 +283,12 @@ BENCHMARK(BM_IsalInflateOnly)->Apply(Pictures);
 BENCHMARK(BM_Load)->Apply(Pictures);
 BENCHMARK(BM_Libpng)->Apply(Pictures);
 BENCHMARK(BM_Libspng)->Apply(Pictures);
+BENCHMARK(BM_LoadManyFiles)->ArgsProduct({{0, 5}, {0, 1}})->ArgNames({"picture", "keep"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 0; i < 5; ++i) std::printf("picture %d: %s\n", i, kNames[i]);
+    for (int i = 0; i < kPictures; ++i) std::printf("picture %d: %s\n", i, kNames[i]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

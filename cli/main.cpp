@@ -55,6 +55,7 @@ std::vector<std::string> ArrayNames(const cli::Options& options) {
 
 // `current` names the file being loaded, for the failure that may end the run.
 int Run(const cli::Options& options, std::string& current) {
+    const KeepDecoderBuffers keep;
     cli::OutputFile output(options.output);
     const bool several = options.files.size() > 1;
     cli::Printer printer(options.format, options.colours, several);

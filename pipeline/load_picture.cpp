@@ -4,6 +4,7 @@
 
 #include "png_decoder.h"
 #include "png_header.h"
+#include "png_inflate.h"
 
 namespace vantile {
 
@@ -22,6 +23,10 @@ LoadedPicture LoadPicture(ByteSource& source) {
     Picture decoded = DecodePng(source, &header);
     return {FitColumns(std::move(decoded)), header.width, header.height};
 }
+
+KeepDecoderBuffers::KeepDecoderBuffers() { KeepInflaters(true); }
+
+KeepDecoderBuffers::~KeepDecoderBuffers() { KeepInflaters(false); }
 
 Picture FitColumns(Picture picture) {
     if (picture.Width() == kLineColumns) return picture;

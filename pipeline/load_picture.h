@@ -27,6 +27,17 @@ Picture LoadSourcePictureFromMemory(std::span<const std::uint8_t> bytes);
 // The same load from any source, up to IEND and no further, with the PNG's size.
 LoadedPicture LoadPicture(ByteSource& source);
 
+// While one lives, the loads on its thread keep the decoder's inflater and buffers from
+// one file to the next instead of making them anew: for a run over many files. They are
+// given back when the last one ends.
+class KeepDecoderBuffers {
+public:
+    KeepDecoderBuffers();
+    ~KeepDecoderBuffers();
+    KeepDecoderBuffers(const KeepDecoderBuffers&) = delete;
+    KeepDecoderBuffers& operator=(const KeepDecoderBuffers&) = delete;
+};
+
 // The picture made exactly 16 columns wide: wider ones lose columns 16 and on,
 // narrower ones gain white columns; height and transparency mark are kept.
 Picture FitColumns(Picture picture);

@@ -9,6 +9,10 @@
 
 namespace vantile {
 
+// Counts the KeepDecoderBuffers of this thread; while there are any, a finished
+// stream's inflater is reset and kept for the next stream.
+void KeepInflaters(bool keep);
+
 // zlib and ISA-L stay behind this class: no public header includes them.
 class IdatStream {
 public:
@@ -28,6 +32,7 @@ public:
     bool Ended() const { return ended_; }
 
 private:
+    InflateBackend backend_;
     std::unique_ptr<Inflater> inflater_;
     bool ended_ = false;
 };

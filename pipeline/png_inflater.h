@@ -62,6 +62,8 @@ public:
     // stops. Once a call returns a failure or kStreamEnd, every later call returns the
     // same and reads nothing.
     virtual InflateStep Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) = 0;
+    // Makes the inflater as new, for the next stream; what it has allocated stays.
+    virtual void Reset() = 0;
 };
 
 // Throws EPNGZLIBError when the inflater cannot be set up, or when `backend` is not built in.

@@ -3,8 +3,10 @@
 // - the 2-byte zlib header and the Adler-32 at the end are read here, with zlib's tests;
 // - every block header is first read by zlib (Z_TREES stops it there), because ISA-L
 //   accepts some code sets that zlib refuses (incomplete ones, for one);
-// - ISA-L gets one block at a time: told once it has read the header that the block
-//   is the last, it stops at the block's end, and the next header's place is known;
+// - ISA-L gets one block at a time as a stream of its own: the block's bits copied to
+//   begin on a byte, its last-block bit set, so that ISA-L stops at the block's end
+//   and the next header's place is known. A stored block that does not begin on a
+//   byte goes to zlib, as the copy would move its data off the byte boundary;
 // - where ISA-L and zlib might part, zlib takes over from the start of the current
 //   block, from the block's input kept here and the 32 KiB of output before it: on any
 //   ISA-L error (zlib then finds the fault, or finds that it cannot reach it yet), when
@@ -14,13 +16,17 @@
 // - zlib decodes the first 32 KiB of output, where a distance can reach before the
 //   start (ISA-L's test of that is not zlib's); zlib keeps a 32 KiB window whatever
 //   the header's window size, so past that point every distance is in reach for both.
-// - At the end of each input ISA-L may hold back up to two literals that zlib would
-//   hand out; a copy of zlib's header state decodes them (CatchUp).
+// - ISA-L gets whole bytes only, and at the end of each input may hold back symbols
+//   whose bits are there; a copy of zlib's state after the block's header decodes
+//   them, and ends the block itself when its end lies in those bits (CatchUp).
+// Only ISA-L's documented interface is used: the input and output fields and
+// crc_flag are set; block_state and read_in_length (the bits taken from next_in but
+// not yet used) are read. Every position is an offset into one buffer.
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <vector>
 
 #include "failures.h"
 #include "png_inflater_zlib.h"
@@ -32,23 +38,52 @@ namespace {
 
 constexpr std::size_t kHistory = 32 * 1024;
 constexpr std::size_t kOutputBlock = 64 * 1024;
+constexpr std::size_t kWindow = kHistory + kOutputBlock;
+// The room a block starts with, the least room for an ISA-L call, and the room for
+// what zlib decodes of ISA-L's held-back bits (a few hundred symbols at most).
+constexpr std::size_t kBlockRoom = 32 * 1024;
+constexpr std::size_t kIsalRoom = 4 * 1024;
+constexpr std::size_t kTailRoom = 16 * 1024;
 // zlib's output goes out in smaller pieces: it is the rarer path, and memory is short.
 constexpr std::size_t kZlibBlock = 16 * 1024;
 // One block's input is kept until the block ends. zlib's encoders write blocks of
 // at most 16 Ki symbols, well below this; larger blocks go to zlib.
 constexpr std::size_t kKeptInput = 128 * 1024;
+// ISA-L takes the kept input in pieces of this size, each copied to begin on a byte.
+constexpr std::size_t kAlignedPiece = 16 * 1024;
+// Told that a block is the last, ISA-L makes slower code tables for it when no more
+// than 4 KiB of input follow the start of its header (igzip's DOUBLE_SYM_THRESH).
+// Such a block is begun again, once more input has come, from where ISA-L got to.
+constexpr std::size_t kThinInput = 4 * 1024 + 64;
 
 // The room is often "no limit": sums saturate.
 std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > ~b ? ~std::uint64_t(0) : a + b; }
 
+// Input bytes with the stream position of the first one.
+struct Piece {
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t origin = 0;
+    Piece From(std::size_t offset) const { return {bytes.subspan(offset), origin + offset}; }
+};
+
+// A copy of a z_stream's state, ended with its owner.
+struct ZlibCopy {
+    z_stream z{};
+    bool made = false;
+    ~ZlibCopy() {
+        if (made) inflateEnd(&z);
+    }
+};
+
 class IsalInflater final : public Inflater {
 public:
-    IsalInflater();
+    IsalInflater() = default;
     ~IsalInflater() override;
     IsalInflater(const IsalInflater&) = delete;
     IsalInflater& operator=(const IsalInflater&) = delete;
 
     InflateStep Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) override;
+    void Reset() override;
 
 private:
     enum class Stage { kStreamHeader, kBlockHeader, kBlockBody, kZlib, kTrailer, kDone };
@@ -58,27 +93,37 @@ private:
         done_ = status;
         return status;
     }
-    InflateStatus Step(std::span<const std::uint8_t> input);
-    // The stream position of a byte of this call's input or of the kept input.
-    std::uint64_t Position(const std::uint8_t* byte) const {
-        if (byte >= input_.data() && byte <= input_.data() + input_.size())
-            return call_start_ + std::uint64_t(byte - input_.data());
-        return kept_origin_ + std::uint64_t(byte - kept_.get());
-    }
+    InflateStatus Step(Piece input);
     // Reads the zlib header from the front of `input`, which it shortens.
-    InflateStatus ReadStreamHeader(std::span<const std::uint8_t>& input);
+    InflateStatus ReadStreamHeader(Piece& input);
+    // The buffers and zlib's header reader, made when ISA-L is first needed.
+    InflateStatus MakeBuffers();
     // Runs the stages on the kept input until more input or room is needed.
     InflateStatus Run();
     bool ReadBlockHeader(InflateStatus& status);
-    void StartBody();
-    bool DecodeBody(InflateStatus& status);
-    void EndBlock();
-    InflateStatus CatchUp();
-    bool EndsInHeaderByte();
-    InflateStatus TakeOver(std::span<const std::uint8_t> rest);
+    bool StartBody(InflateStatus& status);
+    // Once ISA-L has used its input, copies it the next piece of its stream.
+    void Refill();
+    // The whole bytes of ISA-L's stream that the kept input holds.
+    std::size_t StreamBytes() const { return static_cast<std::size_t>((std::uint64_t(kept_size_) * 8 - base_bit_) / 8); }
+    // Begins the block again for ISA-L at the bit it has got to, the header before it.
+    bool Restart();
+    // True once the block has ended, at bit `end_bit` of the kept input.
+    bool DecodeBody(InflateStatus& status, std::uint64_t& end_bit);
+    bool CatchUp(InflateStatus& status, std::uint64_t& end_bit);
+    // The bit of the kept input that ISA-L reads next.
+    std::uint64_t IsalBit() const {
+        const std::size_t given = aligned_from_ + static_cast<std::size_t>(isal_->next_in - aligned_.get());
+        return std::uint64_t(given) * 8 - std::uint64_t(isal_->read_in_length) + base_bit_;
+    }
+    // Leaves at least `need` bytes of the window free after `out_at_`, moving its last
+    // 32 KiB to the front. Within a block the block's history is copied out first.
+    void MakeRoom(std::size_t need, bool within_block);
+    void EndBlock(std::uint64_t end_bit);
+    InflateStatus TakeOver(Piece rest);
     // zlib decodes `first`, then `second`, until a block ends where ISA-L can go on.
-    InflateStatus FeedZlib(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second);
-    InflateStatus ReadTrailer(std::span<const std::uint8_t> input);
+    InflateStatus FeedZlib(Piece first, Piece second);
+    InflateStatus ReadTrailer(Piece input);
     void Deliver(const std::uint8_t* bytes, std::size_t count);
 
     Stage stage_ = Stage::kStreamHeader;
@@ -88,7 +133,6 @@ private:
 
     // Where this call's input begins in the stream, and where reading stopped short
     // of its end (the stream ended, or the room was filled and zlib had to write).
-    std::span<const std::uint8_t> input_;
     std::uint64_t total_in_ = 0;
     std::uint64_t call_start_ = 0;
     std::uint64_t stopped_at_ = 0;
@@ -98,55 +142,102 @@ private:
     std::size_t header_size_ = 0;
 
     // The current block's input from its first byte; its first bit is bit `bit_`.
-    std::unique_ptr<std::uint8_t[]> kept_ = std::make_unique<std::uint8_t[]>(kKeptInput);
+    std::unique_ptr<std::uint8_t[]> kept_;
     std::size_t kept_size_ = 0;
     std::uint64_t kept_origin_ = 0;  // the stream position of kept_[0]
     int bit_ = 0;
     bool last_block_ = false;
+    // ISA-L's stream for the block: its header's first `prefix_bits_` bits, then the
+    // kept input, so that the stream's bit q past them is the kept input's bit
+    // `base_bit_` + q. Without a prefix the stream is the block from its first bit.
+    // ISA-L has a piece of it from its byte `aligned_from_`, whole bytes only.
+    std::unique_ptr<std::uint8_t[]> aligned_;
+    std::size_t aligned_from_ = 0;
+    std::size_t aligned_size_ = 0;
+    std::uint64_t base_bit_ = 0;
+    std::uint64_t prefix_bits_ = 0;
+    bool dynamic_ = false;  // the block has its own code tables
+    bool thin_ = false;     // ISA-L made them from little input
     std::size_t ahead_ = 0;  // output of this block handed out before ISA-L gave it
-    bool header_read_ = false;       // ISA-L has read the block's header
-    std::uint32_t body_input_ = 0;   // kept input held back from ISA-L until then
 
     // zlib reads each block header here first; it never writes output.
     z_stream headers_{};
+    bool headers_ready_ = false;
     bool header_started_ = false;
     std::size_t header_at_ = 0;  // kept input zlib has taken
 
-    std::unique_ptr<inflate_state> isal_ = std::make_unique<inflate_state>();
+    std::unique_ptr<inflate_state> isal_;
     // Output: the 32 KiB before `out_at_` are the history, ISA-L writes after it.
-    std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(kHistory + kOutputBlock);
+    std::unique_ptr<std::uint8_t[]> window_;
     std::size_t out_at_ = 0;
     std::uint64_t total_out_ = 0;
     std::uint32_t adler_ = 1;
     // The history as it was when the current block began, for a takeover by zlib: in
     // the window before `block_at_` until the window moves, then copied here.
-    std::vector<std::uint8_t> block_history_ = std::vector<std::uint8_t>(kHistory);
+    std::unique_ptr<std::uint8_t[]> block_history_;
     std::size_t block_history_size_ = 0;
     std::size_t block_at_ = 0;
     bool block_history_copied_ = false;
     const std::uint8_t* BlockHistory() const {
-        return block_history_copied_ ? block_history_.data() : window_.data() + block_at_ - block_history_size_;
+        return block_history_copied_ ? block_history_.get() : window_.get() + block_at_ - block_history_size_;
     }
     std::uint64_t block_out_ = 0;  // output of the current block handed out
 
     // zlib as it takes over a block and the rest of the stream (raw deflate).
     z_stream zlib_{};
     bool zlib_ready_ = false;
-    std::vector<std::uint8_t> zlib_block_;
+    std::unique_ptr<std::uint8_t[]> zlib_block_;
     std::uint64_t skip_ = 0;  // output zlib gives again, dropped
 
     std::uint8_t trailer_[4] = {};
     std::size_t trailer_size_ = 0;
 };
 
-IsalInflater::IsalInflater() {
-    const int status = inflateInit2(&headers_, -MAX_WBITS);
-    if (status != Z_OK) throw EPNGZLIBError(InflateStatusText(FromZlibStatus(status)));
+IsalInflater::~IsalInflater() {
+    if (headers_ready_) inflateEnd(&headers_);
+    if (zlib_ready_) inflateEnd(&zlib_);
 }
 
-IsalInflater::~IsalInflater() {
-    inflateEnd(&headers_);
-    if (zlib_ready_) inflateEnd(&zlib_);
+void IsalInflater::Reset() {
+    // Buffers and zlib's states stay for the next stream; both are reset before use.
+    stage_ = Stage::kStreamHeader;
+    done_ = InflateStatus::kOk;
+    total_in_ = call_start_ = stopped_at_ = 0;
+    stopped_ = false;
+    header_size_ = 0;
+    kept_size_ = 0;
+    kept_origin_ = 0;
+    bit_ = 0;
+    last_block_ = false;
+    aligned_from_ = aligned_size_ = 0;
+    base_bit_ = prefix_bits_ = 0;
+    dynamic_ = thin_ = false;
+    ahead_ = 0;
+    header_started_ = false;
+    header_at_ = 0;
+    out_at_ = 0;
+    total_out_ = 0;
+    adler_ = 1;
+    block_history_size_ = 0;
+    block_at_ = 0;
+    block_history_copied_ = false;
+    block_out_ = 0;
+    skip_ = 0;
+    trailer_size_ = 0;
+}
+
+InflateStatus IsalInflater::MakeBuffers() {
+    if (headers_ready_) return InflateStatus::kOk;
+    // Left uninitialised: every byte is written before it is read.
+    kept_.reset(new std::uint8_t[kKeptInput]);
+    aligned_.reset(new std::uint8_t[kAlignedPiece]);
+    window_.reset(new std::uint8_t[kWindow]);
+    block_history_.reset(new std::uint8_t[kHistory]);
+    isal_.reset(new inflate_state);
+    const int status = inflateInit2(&headers_, -MAX_WBITS);
+    if (status != Z_OK) return Finish(FromZlibStatus(status));
+    headers_ready_ = true;
+    return InflateStatus::kOk;
 }
 
 void IsalInflater::Deliver(const std::uint8_t* bytes, std::size_t count) {
@@ -160,19 +251,18 @@ void IsalInflater::Deliver(const std::uint8_t* bytes, std::size_t count) {
 
 InflateStep IsalInflater::Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) {
     if (stage_ == Stage::kDone) return {done_, 0};
-    input_ = input;
     call_start_ = total_in_;
     total_in_ += input.size();
     stopped_ = false;
     sink_ = &sink;
     room_ = room;
-    const InflateStatus status = Step(input);
+    const InflateStatus status = Step({input, call_start_});
     if (!stopped_) return {status, input.size()};
     const std::uint64_t used = stopped_at_ > call_start_ ? stopped_at_ - call_start_ : 0;
     return {status, static_cast<std::size_t>(std::min<std::uint64_t>(used, input.size()))};
 }
 
-InflateStatus IsalInflater::Step(std::span<const std::uint8_t> input) {
+InflateStatus IsalInflater::Step(Piece input) {
     if (stage_ == Stage::kStreamHeader) {
         const InflateStatus status = ReadStreamHeader(input);
         if (stage_ == Stage::kStreamHeader || stage_ == Stage::kDone) return status;
@@ -182,24 +272,23 @@ InflateStatus IsalInflater::Step(std::span<const std::uint8_t> input) {
         case Stage::kTrailer: return ReadTrailer(input);
         default: break;
     }
-    if (input.size() > kKeptInput - kept_size_) return TakeOver(input);
-    if (kept_size_ == 0 && !input.empty()) kept_origin_ = Position(input.data());
-    if (!input.empty()) std::memcpy(kept_.get() + kept_size_, input.data(), input.size());
-    kept_size_ += input.size();
-    if (stage_ == Stage::kBlockBody) {
-        if (header_read_)
-            isal_->avail_in += static_cast<std::uint32_t>(input.size());
-        else
-            body_input_ += static_cast<std::uint32_t>(input.size());
+    // zlib decodes the first 32 KiB straight from the input: a small picture never
+    // needs ISA-L's state or the buffers.
+    if (stage_ == Stage::kBlockHeader && total_out_ < kHistory && kept_size_ == 0) return TakeOver(input);
+    if (input.bytes.size() > kKeptInput - kept_size_) return TakeOver(input);
+    if (!input.bytes.empty()) {
+        if (kept_size_ == 0) kept_origin_ = input.origin;
+        std::memcpy(kept_.get() + kept_size_, input.bytes.data(), input.bytes.size());
+        kept_size_ += input.bytes.size();
     }
     return Run();
 }
 
-InflateStatus IsalInflater::ReadStreamHeader(std::span<const std::uint8_t>& input) {
+InflateStatus IsalInflater::ReadStreamHeader(Piece& input) {
     // zlib's order: the check bits, the method, the window size, then the dictionary.
-    while (header_size_ < 2 && !input.empty()) {
-        header_[header_size_++] = input.front();
-        input = input.subspan(1);
+    while (header_size_ < 2 && !input.bytes.empty()) {
+        header_[header_size_++] = input.bytes.front();
+        input = input.From(1);
     }
     if (header_size_ < 2) return InflateStatus::kOk;
     const unsigned cmf = header_[0], flg = header_[1];
@@ -207,9 +296,9 @@ InflateStatus IsalInflater::ReadStreamHeader(std::span<const std::uint8_t>& inpu
         return Finish(InflateStatus::kDataError);
     if (flg & 0x20) {
         // zlib asks for the dictionary once it has read the dictionary's Adler-32.
-        while (header_size_ < 6 && !input.empty()) {
-            header_[header_size_++] = input.front();
-            input = input.subspan(1);
+        while (header_size_ < 6 && !input.bytes.empty()) {
+            header_[header_size_++] = input.bytes.front();
+            input = input.From(1);
         }
         return header_size_ < 6 ? InflateStatus::kOk : Finish(InflateStatus::kNeedDictionary);
     }
@@ -225,15 +314,17 @@ InflateStatus IsalInflater::Run() {
                 // zlib decodes the first 32 KiB, where a distance may reach before the start.
                 if (total_out_ < kHistory) return TakeOver({});
                 if (!ReadBlockHeader(status)) return status;
-                StartBody();
+                if (!StartBody(status)) return status;
                 break;
-            case Stage::kBlockBody:
-                if (!DecodeBody(status)) return status;
-                EndBlock();
+            case Stage::kBlockBody: {
+                std::uint64_t end_bit = 0;
+                if (!DecodeBody(status, end_bit)) return status;
+                EndBlock(end_bit);
                 break;
+            }
             case Stage::kZlib: return InflateStatus::kOk;
             case Stage::kTrailer: {
-                const std::span<const std::uint8_t> rest(kept_.get(), kept_size_);
+                const Piece rest{{kept_.get(), kept_size_}, kept_origin_};
                 kept_size_ = 0;
                 return ReadTrailer(rest);
             }
@@ -247,11 +338,15 @@ InflateStatus IsalInflater::Run() {
 bool IsalInflater::ReadBlockHeader(InflateStatus& status) {
     if (!header_started_) {
         if (kept_size_ == 0) return false;
-        inflateReset(&headers_);
+        int result = inflateReset(&headers_);
         header_at_ = 0;
-        if (bit_ != 0) {
-            inflatePrime(&headers_, 8 - bit_, kept_[0] >> bit_);
+        if (result == Z_OK && bit_ != 0) {
+            result = inflatePrime(&headers_, 8 - bit_, kept_[0] >> bit_);
             header_at_ = 1;
+        }
+        if (result != Z_OK) {
+            status = Finish(FromZlibStatus(result));
+            return false;
         }
         header_started_ = true;
     }
@@ -273,50 +368,130 @@ bool IsalInflater::ReadBlockHeader(InflateStatus& status) {
     return true;
 }
 
-void IsalInflater::StartBody() {
+bool IsalInflater::StartBody(InflateStatus& status) {
+    // The block type is the two bits after the last-block bit; the header is whole.
+    const unsigned first_bits = (kept_[0] | (kept_size_ > 1 ? unsigned(kept_[1]) << 8 : 0u)) >> bit_;
+    const unsigned type = (first_bits >> 1) & 3;
+    if (type == 0 && bit_ != 0) {
+        status = TakeOver({});
+        return false;
+    }
+    // The window moves between blocks where it can: the block's history then stays in it.
+    MakeRoom(kBlockRoom, false);
     block_history_size_ = static_cast<std::size_t>(std::min<std::uint64_t>(total_out_, kHistory));
     block_at_ = out_at_;
     block_history_copied_ = false;
     block_out_ = 0;
+    ahead_ = 0;
     isal_inflate_init(isal_.get());
     isal_->crc_flag = ISAL_DEFLATE;
-    if (block_history_size_ > 0)
-        isal_inflate_set_dict(isal_.get(), window_.data() + out_at_ - block_history_size_,
-                              static_cast<std::uint32_t>(block_history_size_));
-    // The block begins at bit `bit_` of its first byte. ISA-L first gets only the
-    // header's bytes: it picks its fastest tables for a block that is not the last,
-    // and once it has read the header it is told that the block is the last, so
-    // that it stops at the block's end.
-    isal_->read_in = kept_[0] >> bit_;
-    isal_->read_in_length = 8 - bit_;
-    isal_->next_in = kept_.get() + 1;
-    const std::size_t header_bytes = header_at_ > 0 ? header_at_ - 1 : 0;
-    isal_->avail_in = static_cast<std::uint32_t>(header_bytes);
-    body_input_ = static_cast<std::uint32_t>(kept_size_ - 1 - header_bytes);
-    header_read_ = false;
-    ahead_ = 0;
+    if (block_history_size_ > 0 &&
+        isal_inflate_set_dict(isal_.get(), window_.get() + out_at_ - block_history_size_,
+                              static_cast<std::uint32_t>(block_history_size_)) != COMP_OK) {
+        status = TakeOver({});
+        return false;
+    }
+    aligned_from_ = aligned_size_ = 0;
+    base_bit_ = std::uint64_t(bit_);
+    prefix_bits_ = 0;
+    dynamic_ = type == 2;
+    isal_->next_in = aligned_.get();
+    isal_->avail_in = 0;
     stage_ = Stage::kBlockBody;
+    return true;
 }
 
-// True once ISA-L has ended the block.
-bool IsalInflater::DecodeBody(InflateStatus& status) {
+bool IsalInflater::Restart() {
+    const std::uint64_t at = IsalBit();
+    const std::uint64_t header_end = std::uint64_t(header_at_) * 8 - std::uint64_t(headers_.data_type & 63);
+    isal_inflate_init(isal_.get());
+    isal_->crc_flag = ISAL_DEFLATE;
+    // The history is ISA-L's output so far.
+    const std::size_t history = std::min<std::size_t>(out_at_, kHistory);
+    if (isal_inflate_set_dict(isal_.get(), window_.get() + out_at_ - history, static_cast<std::uint32_t>(history)) !=
+        COMP_OK)
+        return false;
+    prefix_bits_ = header_end - std::uint64_t(bit_);
+    base_bit_ = at - prefix_bits_;
+    aligned_from_ = aligned_size_ = 0;
+    isal_->next_in = aligned_.get();
+    isal_->avail_in = 0;
+    return true;
+}
+
+void IsalInflater::Refill() {
+    if (isal_->avail_in != 0) return;
+    const std::size_t from = aligned_from_ + aligned_size_;
+    if (from >= StreamBytes()) return;
+    const std::size_t count = std::min(kAlignedPiece, StreamBytes() - from);
+    const std::uint8_t* __restrict const in = kept_.get() + base_bit_ / 8 + from;
+    std::uint8_t* __restrict const out = aligned_.get();
+    const unsigned down = static_cast<unsigned>(base_bit_ % 8);
+    if (down == 0) {
+        std::memcpy(out, in, count);
+    } else {
+        // Eight bytes a step, as one little-endian word and the byte after it (the
+        // kept input holds one byte past `count`).
+        const unsigned up = 8 - down;
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= count; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, in + i, 8);
+                word = word >> down | std::uint64_t(in[i + 8]) << (64 - down);
+                std::memcpy(out + i, &word, 8);
+            }
+        }
+        for (; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] >> down | in[i + 1] << up);
+    }
+    // The header's bits, from the block's first one, go before the rest.
+    for (std::size_t j = from; j * 8 < prefix_bits_ && j < from + count; ++j) {
+        const std::uint8_t* const header = kept_.get() + j;
+        const unsigned next = j + 1 < kept_size_ ? header[1] : 0u;
+        const auto bits = static_cast<std::uint8_t>(bit_ == 0 ? header[0] : header[0] >> bit_ | next << (8 - bit_));
+        const std::uint64_t left = prefix_bits_ - j * 8;
+        const auto mask = static_cast<std::uint8_t>(left >= 8 ? 0xFF : (1u << left) - 1);
+        out[j - from] = static_cast<std::uint8_t>((bits & mask) | (out[j - from] & ~mask));
+    }
+    if (from == 0) {
+        // Told the block is the last, ISA-L stops at its end.
+        out[0] |= 1;
+        thin_ = dynamic_ && count <= kThinInput;
+    }
+    aligned_from_ = from;
+    aligned_size_ = count;
+    isal_->next_in = out;
+    isal_->avail_in = static_cast<std::uint32_t>(count);
+}
+
+void IsalInflater::MakeRoom(std::size_t need, bool within_block) {
+    if (out_at_ + need <= kWindow) return;
+    if (within_block && !block_history_copied_) {
+        std::memcpy(block_history_.get(), BlockHistory(), block_history_size_);
+        block_history_copied_ = true;
+    }
+    const std::size_t keep = std::min<std::size_t>(out_at_, kHistory);
+    std::memmove(window_.get(), window_.get() + out_at_ - keep, keep);
+    out_at_ = keep;
+}
+
+bool IsalInflater::DecodeBody(InflateStatus& status, std::uint64_t& end_bit) {
     for (;;) {
         if (room_ == 0) {
             status = TakeOver({});
             return false;
         }
-        if (out_at_ + kOutputBlock > window_.size()) {
-            if (!block_history_copied_) {
-                std::memcpy(block_history_.data(), BlockHistory(), block_history_size_);
-                block_history_copied_ = true;
-            }
-            const std::size_t keep = std::min<std::size_t>(out_at_, kHistory);
-            std::memmove(window_.data(), window_.data() + out_at_ - keep, keep);
-            out_at_ = keep;
+        if (thin_ && isal_->avail_in == 0 && isal_->block_state == ISAL_BLOCK_CODED &&
+            StreamBytes() - (aligned_from_ + aligned_size_) > kThinInput && !Restart()) {
+            status = TakeOver({});
+            return false;
         }
-        std::uint8_t* const out = window_.data() + out_at_;
+        Refill();
+        MakeRoom(kIsalRoom, true);
+        std::uint8_t* const out = window_.get() + out_at_;
         isal_->next_out = out;
-        isal_->avail_out = static_cast<std::uint32_t>(std::min<std::uint64_t>(kOutputBlock, Plus(room_, ahead_)));
+        isal_->avail_out = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::min(kOutputBlock, kWindow - out_at_), Plus(room_, ahead_)));
         const std::uint32_t offered = isal_->avail_out;
         const int result = isal_inflate(isal_.get());
         ClearUpperVectorHalves();
@@ -331,93 +506,101 @@ bool IsalInflater::DecodeBody(InflateStatus& status) {
             status = TakeOver({});
             return false;
         }
-        if (!header_read_) {
-            const auto state = isal_->block_state;
-            if ((state == ISAL_BLOCK_CODED || state == ISAL_BLOCK_TYPE0) && EndsInHeaderByte()) {
-                status = TakeOver({});
-                return false;
-            }
-            if (state == ISAL_BLOCK_CODED || state == ISAL_BLOCK_TYPE0) {
-                isal_->bfinal = 1;
-                isal_->avail_in += body_input_;
-                body_input_ = 0;
-                header_read_ = true;
-                continue;
-            }
-            // The block ended within its header's last byte; an ISA-L that has begun
-            // the next header leaves its place unknown, and zlib takes over.
-            if (state == ISAL_BLOCK_NEW_HDR && !last_block_) return true;
-            if (state != ISAL_BLOCK_INPUT_DONE && state != ISAL_BLOCK_FINISH) {
-                status = TakeOver({});
-                return false;
-            }
-            header_read_ = true;
-            isal_->avail_in += body_input_;
-            body_input_ = 0;
+        if (isal_->block_state == ISAL_BLOCK_FINISH) {
+            end_bit = IsalBit();
+            return true;
         }
-        if (isal_->block_state == ISAL_BLOCK_FINISH) return true;
         if (isal_->avail_out == 0) continue;
-        status = CatchUp();
-        return false;  // needs input
+        if (isal_->avail_in == 0 && aligned_from_ + aligned_size_ < StreamBytes()) continue;
+        return CatchUp(status, end_bit);  // ISA-L needs more input
     }
 }
 
-// ISA-L decodes up to three literals with one lookup and waits for all of their
-// bits, where zlib hands out each literal whose bits are there. A copy of zlib's
-// state for this block (it has read the header) decodes what ISA-L has left; ISA-L
-// decodes those bytes again with the next input.
-InflateStatus IsalInflater::CatchUp() {
-    if (room_ == 0 || isal_->block_state != ISAL_BLOCK_CODED) return InflateStatus::kOk;
-    z_stream tail{};
-    if (inflateCopy(&tail, &headers_) != Z_OK) return Finish(InflateStatus::kMemoryError);
-    inflatePrime(&tail, -1, 0);
-    const std::uint64_t at = std::uint64_t(isal_->next_in - kept_.get()) * 8 - std::uint64_t(isal_->read_in_length);
-    std::size_t byte = static_cast<std::size_t>(at / 8);
-    if (at % 8 != 0) {
-        inflatePrime(&tail, 8 - static_cast<int>(at % 8), kept_[byte] >> (at % 8));
-        ++byte;
+// ISA-L waits for the bits of several symbols at once, and has only whole bytes, where
+// zlib hands out each symbol whose bits are there. A copy of zlib's state for this
+// block (it has read the header) decodes what ISA-L has left into the window after
+// ISA-L's output; ISA-L decodes those bytes again with the next input. Should the
+// block end there, it has ended: its end is zlib's.
+bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
+    const auto state = isal_->block_state;
+    // In a stored block ISA-L hands out each byte as it comes.
+    if (state != ISAL_BLOCK_CODED && state != ISAL_BLOCK_NEW_HDR && state != ISAL_BLOCK_HDR) return false;
+    // Within the header, ISA-L has decoded nothing yet: zlib goes on from the header's
+    // end, where it stopped, or from where the block was begun again.
+    const bool from_header = state != ISAL_BLOCK_CODED && prefix_bits_ == 0;
+    const std::uint64_t from = state == ISAL_BLOCK_CODED ? IsalBit() : base_bit_ + prefix_bits_;
+    MakeRoom(kTailRoom, true);
+    std::uint8_t* const out = window_.get() + out_at_;
+    const std::uint64_t limit = std::min<std::uint64_t>(kWindow - out_at_, Plus(room_, ahead_));
+    std::size_t produced = 0;
+    int result = Z_OK;
+    ZlibCopy tail;
+    // Without the history a match fails as too far back; only then is it given.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (tail.made) inflateEnd(&tail.z);
+        tail.made = false;
+        if (inflateCopy(&tail.z, &headers_) != Z_OK) {
+            status = Finish(InflateStatus::kMemoryError);
+            return false;
+        }
+        tail.made = true;
+        std::size_t byte = header_at_;
+        result = Z_OK;
+        if (!from_header) {
+            byte = static_cast<std::size_t>(from / 8);
+            const int bit = static_cast<int>(from % 8);
+            result = inflatePrime(&tail.z, -1, 0);
+            if (result == Z_OK && bit != 0) {
+                result = inflatePrime(&tail.z, 8 - bit, kept_[byte] >> bit);
+                ++byte;
+            }
+        }
+        if (result == Z_OK && attempt == 1) {
+            const std::size_t history = std::min<std::size_t>(out_at_, kHistory);
+            result = inflateSetDictionary(&tail.z, window_.get() + out_at_ - history, static_cast<uInt>(history));
+        }
+        if (result != Z_OK) {
+            status = Finish(FromZlibStatus(result));
+            return false;
+        }
+        tail.z.next_in = kept_.get() + byte;
+        tail.z.avail_in = static_cast<uInt>(kept_size_ - byte);
+        tail.z.next_out = out;
+        tail.z.avail_out = static_cast<uInt>(limit);
+        result = inflate(&tail.z, Z_BLOCK);
+        produced = static_cast<std::size_t>(limit - tail.z.avail_out);
+        if (result != Z_DATA_ERROR) break;
     }
-    std::uint8_t out[16];
-    tail.next_in = kept_.get() + byte;
-    tail.avail_in = static_cast<uInt>(kept_size_ - byte);
-    tail.next_out = out;
-    tail.avail_out = static_cast<uInt>(std::min<std::uint64_t>(sizeof out, Plus(room_, ahead_)));
-    const uInt offered = tail.avail_out;
-    inflate(&tail, Z_BLOCK);
-    const std::size_t produced = offered - tail.avail_out;
-    inflateEnd(&tail);
+    // No progress is not a fault.
+    if (result == Z_BUF_ERROR) result = Z_OK;
+    if (result != Z_OK) {
+        // zlib alone meets the fault in this input: zlib from the block's start shows it.
+        if (result == Z_DATA_ERROR) {
+            status = TakeOver({});
+            return false;
+        }
+        status = Finish(FromZlibStatus(result));
+        return false;
+    }
     if (produced > ahead_) {
         Deliver(out + ahead_, produced - ahead_);
         room_ -= produced - ahead_;
         ahead_ = produced;
     }
-    return InflateStatus::kOk;
+    if (tail.z.data_type & 128) {
+        // The block has ended: what zlib gave is its last output.
+        out_at_ += produced;
+        ahead_ = 0;
+        end_bit = std::uint64_t(kept_size_ - tail.z.avail_in) * 8 - std::uint64_t(tail.z.data_type & 63);
+        return true;
+    }
+    // With the room filled zlib reads on by its own rules.
+    if (room_ == 0 || tail.z.avail_out == 0) status = TakeOver({});
+    return false;
 }
 
-// ISA-L reads on from the header into the bits left in its last byte. Should those
-// bits end the block, ISA-L may have begun the next one, whose header zlib has not
-// read: zlib, from where it stopped after the header, tells whether they do.
-bool IsalInflater::EndsInHeaderByte() {
-    const std::uint64_t header_end = std::uint64_t(header_at_) * 8 - std::uint64_t(headers_.data_type & 63);
-    const std::uint64_t at = std::uint64_t(isal_->next_in - kept_.get()) * 8 - std::uint64_t(isal_->read_in_length);
-    if (at <= header_end) return false;
-    z_stream tail{};
-    if (inflateCopy(&tail, &headers_) != Z_OK) return true;
-    std::uint8_t out[16];
-    tail.next_in = nullptr;
-    tail.avail_in = 0;
-    tail.next_out = out;
-    tail.avail_out = sizeof out;
-    inflate(&tail, Z_BLOCK);
-    const bool ended = (tail.data_type & 128) != 0;
-    inflateEnd(&tail);
-    return ended;
-}
-
-void IsalInflater::EndBlock() {
+void IsalInflater::EndBlock(std::uint64_t end_bit) {
     // ISA-L has read whole bytes ahead into its bit buffer; they are not used.
-    const std::uint64_t end_bit =
-        std::uint64_t(isal_->next_in - kept_.get()) * 8 - std::uint64_t(isal_->read_in_length);
     std::size_t byte = static_cast<std::size_t>(end_bit / 8);
     const int bit = static_cast<int>(end_bit % 8);
     // The Adler-32 follows the last block on the next byte boundary.
@@ -429,12 +612,12 @@ void IsalInflater::EndBlock() {
     stage_ = last_block_ ? Stage::kTrailer : Stage::kBlockHeader;
 }
 
-InflateStatus IsalInflater::TakeOver(std::span<const std::uint8_t> rest) {
+InflateStatus IsalInflater::TakeOver(Piece rest) {
     if (!zlib_ready_) {
         const int status = inflateInit2(&zlib_, -MAX_WBITS);
         if (status != Z_OK) return Finish(FromZlibStatus(status));
         zlib_ready_ = true;
-        zlib_block_.resize(kZlibBlock);
+        zlib_block_.reset(new std::uint8_t[kZlibBlock]);
     }
     if (stage_ == Stage::kBlockHeader) {
         // ISA-L has not begun this block.
@@ -444,70 +627,76 @@ InflateStatus IsalInflater::TakeOver(std::span<const std::uint8_t> rest) {
         block_out_ = 0;
         header_started_ = false;
     }
-    inflateReset(&zlib_);
-    if (block_history_size_ > 0)
-        inflateSetDictionary(&zlib_, BlockHistory(), static_cast<uInt>(block_history_size_));
+    int result = inflateReset(&zlib_);
+    if (result == Z_OK && block_history_size_ > 0)
+        result = inflateSetDictionary(&zlib_, BlockHistory(), static_cast<uInt>(block_history_size_));
     std::size_t from = 0;
-    if (bit_ != 0 && kept_size_ > 0) {
-        inflatePrime(&zlib_, 8 - bit_, kept_[0] >> bit_);
+    if (result == Z_OK && bit_ != 0 && kept_size_ > 0) {
+        result = inflatePrime(&zlib_, 8 - bit_, kept_[0] >> bit_);
         from = 1;
     }
+    if (result != Z_OK) return Finish(FromZlibStatus(result));
     stage_ = Stage::kZlib;
     // zlib decodes the block again from its start; what ISA-L handed out is dropped.
     skip_ = block_out_;
-    return FeedZlib({kept_.get() + from, kept_size_ - from}, rest);
+    const Piece kept{{kept_.get(), kept_size_}, kept_origin_};
+    return FeedZlib(kept.From(from), rest);
 }
 
-InflateStatus IsalInflater::FeedZlib(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) {
+InflateStatus IsalInflater::FeedZlib(Piece first, Piece second) {
     struct Handing final : InflateSink {
         IsalInflater& self;
         explicit Handing(IsalInflater& s) : self(s) {}
         void Take(std::span<const std::uint8_t> bytes) override { self.Deliver(bytes.data(), bytes.size()); }
     } handing(*this);
     for (int part = 0; part < 2; ++part) {
-        std::span<const std::uint8_t> in = part == 0 ? first : second;
+        Piece in = part == 0 ? first : second;
         for (;;) {
-            const int status = InflateAsOneCall(zlib_, in, skip_, room_, zlib_block_, handing, true);
-            const std::size_t used = in.empty() ? 0 : static_cast<std::size_t>(zlib_.next_in - in.data());
+            const int status =
+                InflateAsOneCall(zlib_, in.bytes, skip_, room_, {zlib_block_.get(), kZlibBlock}, handing, true);
+            const std::size_t used = in.bytes.empty() ? 0 : static_cast<std::size_t>(zlib_.next_in - in.bytes.data());
             if (status == kZlibBlockEnded) {
                 // zlib may hold whole bytes of the next block among its bits.
                 const std::uint64_t end_bit = std::uint64_t(used) * 8 - std::uint64_t(zlib_.data_type & 63);
                 const std::size_t byte = static_cast<std::size_t>(end_bit / 8);
-                const std::size_t left = in.size() - byte + (part == 0 ? second.size() : 0);
+                const std::size_t left = in.bytes.size() - byte + (part == 0 ? second.bytes.size() : 0);
                 if (zlib_.data_type & 64) {
                     // The last block: the Adler-32 follows on the next byte boundary.
                     stage_ = Stage::kTrailer;
                     kept_size_ = 0;
                     const std::size_t at = static_cast<std::size_t>((end_bit + 7) / 8);
-                    const InflateStatus trailer = ReadTrailer(in.subspan(at));
+                    const InflateStatus trailer = ReadTrailer(in.From(at));
                     return trailer == InflateStatus::kOk && part == 0 ? ReadTrailer(second) : trailer;
                 }
                 if (total_out_ >= kHistory && left <= kKeptInput) {
                     // Beyond the first 32 KiB every distance is in reach: ISA-L goes on,
                     // with zlib's window as its history.
+                    const InflateStatus made = MakeBuffers();
+                    if (made != InflateStatus::kOk) return made;
                     uInt history = 0;
-                    inflateGetDictionary(&zlib_, window_.data(), &history);
+                    const int result = inflateGetDictionary(&zlib_, window_.get(), &history);
+                    if (result != Z_OK) return Finish(FromZlibStatus(result));
                     out_at_ = history;
-                    const std::uint64_t origin = Position(in.data() + byte);
-                    std::memmove(kept_.get(), in.data() + byte, in.size() - byte);
-                    kept_origin_ = origin;
-                    kept_size_ = in.size() - byte;
-                    if (part == 0 && !second.empty()) {
-                        std::memcpy(kept_.get() + kept_size_, second.data(), second.size());
-                        kept_size_ += second.size();
+                    // `in` may be the kept input itself.
+                    std::memmove(kept_.get(), in.bytes.data() + byte, in.bytes.size() - byte);
+                    kept_origin_ = in.origin + byte;
+                    kept_size_ = in.bytes.size() - byte;
+                    if (part == 0 && !second.bytes.empty()) {
+                        std::memcpy(kept_.get() + kept_size_, second.bytes.data(), second.bytes.size());
+                        kept_size_ += second.bytes.size();
                     }
                     bit_ = static_cast<int>(end_bit % 8);
                     stage_ = Stage::kBlockHeader;
                     return Run();
                 }
-                in = in.subspan(used);
+                in = in.From(used);
                 continue;
             }
             if (status == Z_OK) {
-                if (used < in.size()) {
+                if (used < in.bytes.size()) {
                     // The room is filled and zlib must write to go on.
                     stopped_ = true;
-                    stopped_at_ = Position(in.data() + used);
+                    stopped_at_ = in.origin + used;
                     return InflateStatus::kOk;
                 }
                 break;
@@ -516,7 +705,7 @@ InflateStatus IsalInflater::FeedZlib(std::span<const std::uint8_t> first, std::s
             // Raw deflate ends on the byte after the last block: the Adler-32 comes next.
             stage_ = Stage::kTrailer;
             kept_size_ = 0;
-            const InflateStatus trailer = ReadTrailer(in.subspan(used));
+            const InflateStatus trailer = ReadTrailer(in.From(used));
             return trailer == InflateStatus::kOk && part == 0 ? ReadTrailer(second) : trailer;
         }
     }
@@ -524,14 +713,14 @@ InflateStatus IsalInflater::FeedZlib(std::span<const std::uint8_t> first, std::s
     return InflateStatus::kOk;
 }
 
-InflateStatus IsalInflater::ReadTrailer(std::span<const std::uint8_t> input) {
+InflateStatus IsalInflater::ReadTrailer(Piece input) {
     std::size_t taken = 0;
-    while (trailer_size_ < 4 && taken < input.size()) trailer_[trailer_size_++] = input[taken++];
+    while (trailer_size_ < 4 && taken < input.bytes.size()) trailer_[trailer_size_++] = input.bytes[taken++];
     if (trailer_size_ < 4) return InflateStatus::kOk;
     // Nothing after the Adler-32 is read.
     if (taken > 0) {
         stopped_ = true;
-        stopped_at_ = Position(input.data() + taken);
+        stopped_at_ = input.origin + taken;
     }
     const std::uint32_t stored = std::uint32_t(trailer_[0]) << 24 | std::uint32_t(trailer_[1]) << 16 |
                                  std::uint32_t(trailer_[2]) << 8 | trailer_[3];

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 #include "failures.h"
 
@@ -27,15 +26,21 @@ public:
     InflateStep Inflate(std::span<const std::uint8_t> input, std::uint64_t room, InflateSink& sink) override {
         if (done_ != InflateStatus::kOk) return {done_, 0};
         std::uint64_t skip = 0;
-        const int status = InflateAsOneCall(z_, input, skip, room, output_, sink);
+        const int status = InflateAsOneCall(z_, input, skip, room, {output_.get(), kOutputBlock}, sink);
         if (status != Z_OK) done_ = FromZlibStatus(status);
         const std::size_t used = input.empty() ? 0 : static_cast<std::size_t>(z_.next_in - input.data());
         return {done_, used};
     }
 
+    void Reset() override {
+        const int status = inflateReset(&z_);
+        done_ = status == Z_OK ? InflateStatus::kOk : FromZlibStatus(status);
+    }
+
 private:
     z_stream z_{};
-    std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(kOutputBlock);
+    // Left uninitialised: zlib writes every byte that is read.
+    std::unique_ptr<std::uint8_t[]> output_{new std::uint8_t[kOutputBlock]};
     InflateStatus done_ = InflateStatus::kOk;
 };
 

@@ -58,7 +58,7 @@ FileSource::FileSource(const std::string& file_name, PipeOpen pipe_open) {
     }
     if (fd_ < 0) throw EFOpenError(file_name);
     if (S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
-    buffer_.resize(kFileBlock);
+    buffer_.reset(new std::uint8_t[kFileBlock]);
 }
 
 FileSource::FileSource(int fd) : fd_(fd), owns_fd_(false) {
@@ -70,7 +70,7 @@ FileSource::FileSource(int fd) : fd_(fd), owns_fd_(false) {
         size_ = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, offset));
         position_ = static_cast<std::uint64_t>(offset);
     }
-    buffer_.resize(kFileBlock);
+    buffer_.reset(new std::uint8_t[kFileBlock]);
 }
 
 FileSource::~FileSource() {
@@ -80,7 +80,7 @@ FileSource::~FileSource() {
 bool FileSource::Refill() {
     begin_ = end_ = 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t n = ::read(fd_, buffer_.get(), kFileBlock);
         if (n > 0) {
             end_ = static_cast<std::size_t>(n);
             return true;
@@ -94,7 +94,7 @@ bool FileSource::Refill() {
 std::span<const std::uint8_t> FileSource::Read(std::size_t max) {
     if (begin_ == end_ && !Refill()) return {};
     const std::size_t n = std::min(max, end_ - begin_);
-    const std::span<const std::uint8_t> block(buffer_.data() + begin_, n);
+    const std::span<const std::uint8_t> block(buffer_.get() + begin_, n);
     begin_ += n;
     position_ += n;
     return block;

@@ -67,7 +67,8 @@ private:
     bool owns_fd_ = true;
     std::optional<std::uint64_t> size_;  // known for regular files only
     std::uint64_t position_ = 0;         // of the next byte handed out
-    std::vector<std::uint8_t> buffer_;
+    // Left uninitialised: a small file touches only the pages it is read into.
+    std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };

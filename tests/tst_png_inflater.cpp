@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pipeline/failures.h"
+#include "pipeline/load_picture.h"
 #include "pipeline/png_chunks.h"
 #include "pipeline/png_decoder.h"
 #include "pipeline/png_inflater.h"
@@ -103,15 +104,14 @@ std::string Logged(const vantile::InflateStep& step, std::size_t output) {
 // Feeds `stream` in pieces of `piece` bytes, at most `room` output bytes per call
 // or, as the decoder does, in all (`budget`), until a call fails or ends, or no
 // call can go on. What a call leaves unread is offered again, as zlib's callers do.
-Outcome Inflated(InflateBackend backend, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit,
-                 bool budget = false) {
-    const auto inflater = vantile::MakeInflater(backend);
+Outcome InflatedBy(vantile::Inflater& inflater, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit,
+                   bool budget = false) {
     Collector sink;
     Outcome outcome;
     for (std::size_t at = 0; at < stream.size();) {
         const std::size_t size = std::min(piece, stream.size() - at);
         const std::size_t before = sink.bytes_.size();
-        const vantile::InflateStep step = inflater->Inflate({stream.data() + at, size}, room, sink);
+        const vantile::InflateStep step = inflater.Inflate({stream.data() + at, size}, room, sink);
         const std::size_t produced = sink.bytes_.size() - before;
         if (budget) room -= produced;
         outcome.calls += Logged(step, sink.bytes_.size());
@@ -120,6 +120,12 @@ Outcome Inflated(InflateBackend backend, const Bytes& stream, std::size_t piece,
     }
     outcome.output = std::move(sink.bytes_);
     return outcome;
+}
+
+Outcome Inflated(InflateBackend backend, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit,
+                 bool budget = false) {
+    const auto inflater = vantile::MakeInflater(backend);
+    return InflatedBy(*inflater, stream, piece, room, budget);
 }
 
 bool HasIsal() { return vantile::HasInflateBackend(InflateBackend::kIsal); }
@@ -342,6 +348,21 @@ public:
         while (used_ != 0) Put(0);
     }
     void Byte(std::uint8_t byte) { Bits(byte, 8); }
+    // A stored block of `data`, from wherever the bits stand.
+    void Stored(const Bytes& data, bool last = false) {
+        Bits(last ? 1 : 0, 1);
+        Bits(0, 2);
+        Align();
+        Bits(static_cast<std::uint32_t>(data.size()), 16);
+        Bits(~static_cast<std::uint32_t>(data.size()) & 0xFFFF, 16);
+        for (const std::uint8_t b : data) Byte(b);
+    }
+    // The stream's end on the next byte: the Adler-32 of all of `data`.
+    void Adler(const Bytes& data) {
+        Align();
+        const auto adler = static_cast<std::uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size())));
+        for (int shift = 24; shift >= 0; shift -= 8) Byte(static_cast<std::uint8_t>(adler >> shift));
+    }
     Bytes bytes_;
 
 private:
@@ -361,12 +382,7 @@ TEST(Inflater, ABlockEndingInItsHeadersLastByteAgrees) {
     w.Byte(0x78);
     w.Byte(0x01);
     const Bytes stored(40000, 'B');
-    w.Bits(0, 1);  // not the last
-    w.Bits(0, 2);  // stored
-    w.Align();
-    w.Bits(40000, 16);
-    w.Bits(~40000u & 0xFFFF, 16);
-    for (const std::uint8_t b : stored) w.Byte(b);
+    w.Stored(stored);
     // Dynamic: literal 0 and end of block, 1 bit each; no distances.
     w.Bits(0, 1);
     w.Bits(2, 2);
@@ -387,16 +403,78 @@ TEST(Inflater, ABlockEndingInItsHeadersLastByteAgrees) {
     w.Bits(1, 2);                 // fixed
     w.Code("01110001");           // 'A'
     w.Code("0000000");            // end of block
-    w.Align();
     Bytes data = stored;
     data.push_back('A');
-    const std::uint32_t adler = static_cast<std::uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size())));
-    for (int shift = 24; shift >= 0; shift -= 8) w.Byte(static_cast<std::uint8_t>(adler >> shift));
+    w.Adler(data);
 
     const Outcome zlib = Inflated(InflateBackend::kZlib, w.bytes_, 65536);
     EXPECT_EQ(zlib.output, data);
     EXPECT_NE(zlib.calls.find("stream end"), std::string::npos);
     ExpectSame(w.bytes_, {1, 5, 40011, 65536}, {kNoLimit, 40000, 40001}, "a block ending in its header's byte");
+}
+
+// A stored block that begins inside a byte, after a fixed block: its data lies on the
+// stream's byte boundary, whatever the block's first bit.
+TEST(Inflater, AStoredBlockInsideAByteAgrees) {
+    for (const int literals : {0, 1, 2, 3, 5}) {
+        BitWriter w;
+        w.Byte(0x78);
+        w.Byte(0x01);
+        Bytes data(40000, 'B');
+        w.Stored(data);
+        // A fixed block of 8-bit literals leaves its end at a bit that `literals` moves.
+        w.Bits(0, 1);
+        w.Bits(1, 2);
+        for (int i = 0; i < literals; ++i) {
+            w.Code("01110001");  // 'A'
+            data.push_back('A');
+        }
+        w.Code("0000000");
+        // Read from the block's first bit, its lengths would agree with each other
+        // (the first data byte's low bits are the length's): a stream of their own.
+        const Bytes tail = {'r', 'e', 's', 't', 'e', 'd'};
+        w.Stored(tail);
+        data.insert(data.end(), tail.begin(), tail.end());
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        w.Code("01110001");
+        data.push_back('A');
+        w.Code("0000000");
+        w.Adler(data);
+
+        const Outcome zlib = Inflated(InflateBackend::kZlib, w.bytes_, 65536);
+        ASSERT_EQ(zlib.output, data) << literals;
+        ExpectSame(w.bytes_, {1, 3, 40007, 65536}, {kNoLimit, 40003}, "a stored block after " + std::to_string(literals));
+    }
+}
+
+// An inflater made as new gives what a new one gives, whatever the stream before it
+// left behind: an end, a fault, a stream cut short, a filled room.
+TEST(Inflater, AResetInflaterIsAsNew) {
+    const Bytes long_stream = Deflate(Data(), 6);
+    Bytes damaged = long_stream;
+    damaged[damaged.size() / 2] ^= 0x5A;
+    const Bytes cut(long_stream.begin(), long_stream.begin() + static_cast<std::ptrdiff_t>(long_stream.size() / 3));
+    const Bytes short_stream = Deflate(Bytes(Data().begin(), Data().begin() + 3000), 9);
+    struct Before {
+        const Bytes* stream;
+        std::uint64_t room;
+    };
+    const Before befores[] = {{&long_stream, kNoLimit}, {&damaged, kNoLimit}, {&cut, kNoLimit},
+                              {&long_stream, 100000}, {&short_stream, kNoLimit}};
+    const Bytes* const nexts[] = {&long_stream, &short_stream, &damaged};
+    for (const InflateBackend backend : {InflateBackend::kZlib, InflateBackend::kIsal}) {
+        if (!vantile::HasInflateBackend(backend)) continue;
+        for (const Before& before : befores)
+            for (const Bytes* next : nexts) {
+                const auto inflater = vantile::MakeInflater(backend);
+                InflatedBy(*inflater, *before.stream, 8192, before.room);
+                inflater->Reset();
+                ASSERT_TRUE(Same(InflatedBy(*inflater, *next, 8192), Inflated(InflateBackend::kZlib, *next, 8192)))
+                    << (backend == InflateBackend::kZlib ? "zlib" : "ISA-L") << ", after " << before.stream->size()
+                    << " bytes, room " << before.room << ", then " << next->size() << " bytes";
+            }
+    }
 }
 
 // The decoder with each inflater on files past ISA-L's first 32 KiB: cut anywhere,
@@ -431,6 +509,30 @@ TEST(Inflater, TheDecoderGivesTheSameWithEither) {
             broken = pngtest::WithRightCrcs(broken);
             ASSERT_EQ(DecodedWith(InflateBackend::kIsal, broken), DecodedWith(InflateBackend::kZlib, broken)) << trial;
         }
+    }
+}
+
+// Files loaded one after another with the inflaters kept between them: each as if alone,
+// whatever the one before left behind (a fault, a cut, a stream that ended early).
+TEST(Inflater, KeptInflatersDecodeEachFileAsIfAlone) {
+    const pngtest::Image large = pngtest::RgbImage(
+        300, 160, [](std::uint32_t x, std::uint32_t y) { return (x / 3 + y) * 0x010203u ^ (x * y % 7) * 0x030000u; });
+    const pngtest::Image small = pngtest::RgbImage(16, 20, [](std::uint32_t x, std::uint32_t y) { return x * 0x100 + y; });
+    const Bytes whole = pngtest::MakePng(large, {.idat_sizes = {20000, 5000}});
+    const Bytes interlaced = pngtest::MakePng(large, {.interlaced = true});
+    Bytes damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x21;
+    damaged = pngtest::WithRightCrcs(damaged);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
+    const Bytes files[] = {whole, damaged, whole, cut, pngtest::MakePng(small), interlaced, damaged, whole};
+    for (const InflateBackend backend : {InflateBackend::kZlib, InflateBackend::kIsal}) {
+        if (!vantile::HasInflateBackend(backend)) continue;
+        std::vector<std::string> alone;
+        for (const Bytes& file : files) alone.push_back(DecodedWith(backend, file));
+        const vantile::KeepDecoderBuffers keep;
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t i = 0; i < std::size(files); ++i)
+                ASSERT_EQ(DecodedWith(backend, files[i]), alone[i]) << "file " << i << ", round " << round;
     }
 }
 
