@@ -11,9 +11,9 @@ namespace {
 long long Nanoseconds(const timespec& time) { return time.tv_sec * 1000000000LL + time.tv_nsec; }
 }  // namespace
 
-FileStamp StampOf(const QString& path) {
+FileStamp StampOf(const QByteArray& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    if (::stat(path.constData(), &info) != 0) return {};
     return {true, info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
@@ -32,16 +32,17 @@ FileWatch::FileWatch(QObject* parent) : QObject(parent) {
     });
 }
 
-void FileWatch::Follow(const QString& path, const FileStamp& stamp) {
+void FileWatch::Follow(const QByteArray& path, const FileStamp& stamp) {
     quiet_.stop();
     settled_.stop();
     if (path != path_) {
         if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
         if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
         path_ = path;
+        folder_ = QFileInfo(QFile::decodeName(path)).absolutePath();
         watched_ = {};
-        watcher_.addPath(QFileInfo(path).absolutePath());
     }
+    WatchFolder();
     seen_ = stamp;
     Rewatch(StampOf(path_));
     // Written between the stamp and now: that change is noticed too.
@@ -51,6 +52,7 @@ void FileWatch::Follow(const QString& path, const FileStamp& stamp) {
 void FileWatch::ReloadFailed() { settled_.start(); }
 
 void FileWatch::Noticed() {
+    WatchFolder();
     const FileStamp now = StampOf(path_);
     Rewatch(now);
     // The folder also reports its other files, and reading the file touches its
@@ -63,11 +65,34 @@ void FileWatch::Noticed() {
 
 void FileWatch::Rewatch(const FileStamp& now) {
     // After a rename over it or a delete the watcher's handle is on a file gone.
-    const bool watching = watcher_.files().contains(path_);
+    const QString file = QFile::decodeName(path_);
+    const bool watching = watcher_.files().contains(file);
     if (watching && now.exists && now.inode == watched_.inode && now.device == watched_.device) return;
-    if (watching) watcher_.removePath(path_);
+    if (watching) watcher_.removePath(file);
     watched_ = {};
-    if (now.exists && watcher_.addPath(path_)) watched_ = now;
+    if (now.exists && watcher_.addPath(file)) watched_ = now;
+}
+
+void FileWatch::WatchFolder() {
+    // A folder renamed away or deleted leaves the watcher's list; nothing would tell
+    // when it is made again but a change of the folder above it.
+    const QStringList watched = watcher_.directories();
+    if (watched.contains(folder_)) {
+        for (const QString& above : watched)
+            if (above != folder_) watcher_.removePath(above);
+        return;
+    }
+    if (watcher_.addPath(folder_)) {
+        if (!watched.isEmpty()) watcher_.removePaths(watched);
+        // Made again, perhaps with the file in it already.
+        Rewatch(StampOf(path_));
+        return;
+    }
+    QString above = folder_;
+    while (!above.isEmpty() && above != u'/' && !QFileInfo(above).isDir()) above = QFileInfo(above).path();
+    if (watched.size() == 1 && watched.front() == above) return;
+    if (!watched.isEmpty()) watcher_.removePaths(watched);
+    watcher_.addPath(above);
 }
 
 bool FileWatch::Postponed(QTimer& timer) {
