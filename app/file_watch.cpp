@@ -40,7 +40,9 @@ void FileWatch::Follow(const QByteArray& path, const FileStamp& stamp) {
         if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
         path_ = path;
         folder_ = QFileInfo(QFile::decodeName(path)).absolutePath();
+        above_.clear();
         watched_ = {};
+        folder_watched_ = {};
     }
     WatchFolder();
     seen_ = stamp;
@@ -74,25 +76,31 @@ void FileWatch::Rewatch(const FileStamp& now) {
 }
 
 void FileWatch::WatchFolder() {
-    // A folder renamed away or deleted leaves the watcher's list; nothing would tell
-    // when it is made again but a change of the folder above it.
-    const QStringList watched = watcher_.directories();
-    if (watched.contains(folder_)) {
-        for (const QString& above : watched)
-            if (above != folder_) watcher_.removePath(above);
-        return;
+    // The watcher's handle on a folder follows it when it is renamed, and says nothing:
+    // the folder above sees the rename, and the folder at the name is watched anew.
+    const FileStamp folder_now = StampOf(QFile::encodeName(folder_));
+    const bool on_folder = watcher_.directories().contains(folder_) && folder_now.exists &&
+                           folder_now.inode == folder_watched_.inode && folder_now.device == folder_watched_.device;
+    bool rearmed = false;
+    if (!on_folder) {
+        if (watcher_.directories().contains(folder_)) watcher_.removePath(folder_);
+        folder_watched_ = {};
+        if (folder_now.exists && watcher_.addPath(folder_)) {
+            folder_watched_ = folder_now;
+            rearmed = true;
+        }
     }
-    if (watcher_.addPath(folder_)) {
-        if (!watched.isEmpty()) watcher_.removePaths(watched);
-        // Made again, perhaps with the file in it already.
-        Rewatch(StampOf(path_));
-        return;
+    // While the folder is gone, the nearest one above that is there sees it made again.
+    QString above = QFileInfo(folder_).path();
+    while (above != u'/' && !QFileInfo(above).isDir()) above = QFileInfo(above).path();
+    if (above == folder_) above.clear();
+    if (above != above_) {
+        if (!above_.isEmpty()) watcher_.removePath(above_);
+        above_ = above;
+        if (!above_.isEmpty()) watcher_.addPath(above_);
     }
-    QString above = folder_;
-    while (!above.isEmpty() && above != u'/' && !QFileInfo(above).isDir()) above = QFileInfo(above).path();
-    if (watched.size() == 1 && watched.front() == above) return;
-    if (!watched.isEmpty()) watcher_.removePaths(watched);
-    watcher_.addPath(above);
+    // Made again, perhaps with the file in it already.
+    if (rearmed) Rewatch(StampOf(path_));
 }
 
 bool FileWatch::Postponed(QTimer& timer) {

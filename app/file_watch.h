@@ -24,9 +24,9 @@ struct FileStamp {
 FileStamp StampOf(const QByteArray& path);
 
 // Watches one file and its folder, so a file written in place, renamed over or
-// deleted and made again is all seen; while the folder is gone, the nearest folder
-// above it that is there, so the folder made again is watched again. Runs on the
-// thread that made it.
+// deleted and made again is all seen; and the nearest folder above it that is there,
+// so a folder renamed away and made again is watched again. Runs on the thread that
+// made it.
 class FileWatch : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +55,7 @@ signals:
 private:
     void Noticed();
     void Rewatch(const FileStamp& now);
-    // Watches the file's folder, or while it is gone the nearest folder above it.
+    // Watches the folder now at the file's folder's name, and the nearest folder above it.
     void WatchFolder();
     // A change is handed out only while no dialog, box or menu is open.
     bool Postponed(QTimer& timer);
@@ -64,7 +64,9 @@ private:
     QTimer quiet_;
     QTimer settled_;
     QByteArray path_;
-    QString folder_;  // the file's folder, as the watcher names it
+    QString folder_;          // the file's folder, as the watcher names it
+    QString above_;           // the nearest folder above it that is there
+    FileStamp folder_watched_;  // the folder the watcher's handle is on
     FileStamp seen_;
     FileStamp watched_;  // the file the watcher's handle is on
 };
