@@ -1,5 +1,8 @@
 #include "form_main.h"
 
+#include <cstdlib>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
@@ -23,6 +26,7 @@
 #include "open_picture_dialog.h"
 #include "pane_menu.h"
 #include "pane_text.h"
+#include "shell_command.h"
 #include "panel.h"
 #include "picture_bridge.h"
 #include "picture_view.h"
@@ -303,6 +307,10 @@ void TForm1::AddOpenRoutesAndTips() {
     connect(file_watch_, &vantile::FileWatch::StillBroken, this, [this] { ReloadFile(true); });
     vantile::InstallPaneMenu(Lines, [this] {
         vantile::PaneCodes pane{loaded_native_.toStdString(), {}, user_remaps_.PresentIn(ColourItems->Map())};
+        // Run from a build tree or an unpacked folder, the command beside this program.
+        const char* path = std::getenv("PATH");
+        pane.lines_program = vantile::LinesProgram(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
+                                                   path != nullptr ? path : "");
         if (const auto codes = vantile::EncodeLines(Image2->GetPicture())) pane.codes = *codes;
         return pane;
     });

@@ -13,7 +13,14 @@ namespace vantile {
 // shell treats specially, else in single quotes, each ' written '\''.
 std::string ShellQuoted(std::string_view text);
 
-// "vantile-lines FILE --remap BBGGRR=INDEX ... --format c", the file quoted for the shell.
-std::string ReproducingCommand(const std::string& file_name, const std::vector<UserRemaps::Remap>& remaps);
+// How a shell runs vantile-lines: the bare name when the one in `program_folder` (the
+// running vantile's) is the one that `path` (a PATH value) finds, or when that folder
+// has none; else that one's absolute name in single quotes.
+std::string LinesProgram(const std::string& program_folder, const std::string& path);
+
+// "PROGRAM FILE --remap BBGGRR=INDEX ... --format c", the file quoted for the shell;
+// `program` is a shell word as LinesProgram gives it.
+std::string ReproducingCommand(const std::string& file_name, const std::vector<UserRemaps::Remap>& remaps,
+                               const std::string& program = "vantile-lines");
 
 }  // namespace vantile

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +40,8 @@ private slots:
     void copiesTheCodes();
     void copiedCommandPrintsTheCopiedArray_data();
     void copiedCommandPrintsTheCopiedArray();
+    void linesProgramBesideTheWindow_data();
+    void linesProgramBesideTheWindow();
 
 private:
     // Right-clicks the pane and triggers the entry `caption` with the mouse; the clipboard's text then.
@@ -187,6 +190,55 @@ void TestPaneMenu::copiedCommandPrintsTheCopiedArray() {
     QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), array);
     // EEEEEEEEAAAAAAAA, then 2222222222222222.
     QVERIFY(array.contains(QLatin1String("    -1229782939392628054,\n    2459565876494606882,\n};\n")));
+}
+
+void TestPaneMenu::linesProgramBesideTheWindow_data() {
+    QTest::addColumn<QString>("folder");  // the window's program's, in the scratch folder
+    QTest::addColumn<QString>("path");    // PATH, its entries in the scratch folder
+    QTest::addColumn<bool>("bare");
+    // "bin" holds vantile-lines, "link" is a symbolic link to "bin", "other" and "it's
+    // here" hold other copies, "empty" none, "plain" one that may not be run.
+    QTest::newRow("none beside") << "empty" << "bin" << true;
+    QTest::newRow("one beside that may not be run") << "plain" << "bin" << true;
+    QTest::newRow("beside, not on PATH") << "bin" << "empty" << false;
+    QTest::newRow("beside, PATH empty") << "bin" << "" << false;
+    QTest::newRow("beside and the first on PATH") << "bin" << "empty:bin:other" << true;
+    QTest::newRow("PATH finds it through a link") << "bin" << "link" << true;
+    QTest::newRow("PATH finds another first") << "bin" << "other:bin" << false;
+    QTest::newRow("a folder name a shell would split") << "it's here" << "bin" << false;
+}
+
+void TestPaneMenu::linesProgramBesideTheWindow() {
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QFETCH(bool, bare);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QDir root(scratch.path());
+    for (const char* name : {"bin", "other", "empty", "plain", "it's here"}) QVERIFY(root.mkdir(QLatin1String(name)));
+    // Each a program of its own (a copy), as in folders unpacked apart.
+    for (const char* name : {"bin", "other", "it's here"})
+        QVERIFY(QFile::copy(QStringLiteral(VANTILE_LINES), root.filePath(QLatin1String(name) + "/vantile-lines")));
+    QVERIFY(QFile::link(root.filePath("bin"), root.filePath("link")));
+    QVERIFY(windowtest::WriteFile(root.filePath("plain/vantile-lines"), {}));
+    QStringList entries;
+    for (const QString& entry : path.split(u':', Qt::SkipEmptyParts)) entries.append(root.filePath(entry));
+
+    const QString program = QString::fromStdString(
+        vantile::LinesProgram(root.filePath(folder).toStdString(), entries.join(u':').toStdString()));
+    const QString beside = root.filePath(folder + "/vantile-lines");
+    QCOMPARE(program, bare ? QStringLiteral("vantile-lines")
+                           : "'" + QString(beside).replace(QLatin1String("'"), QLatin1String("'\\''")) + "'");
+    if (bare) return;
+    // Pasted into a shell whose PATH has no vantile-lines, it runs the one beside.
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), program + " --version"});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 0);
+    QVERIFY(shell.readAllStandardOutput().startsWith("vantile-lines "));
 }
 
 VANTILE_QTEST_MAIN(TestPaneMenu)
