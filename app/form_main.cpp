@@ -37,6 +37,15 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr int kDefaultItemHeight = 13;
+
+// The 16 px icon and its 32 px drawing for a device pixel ratio of 2, whatever the
+// ratio of the screen at start-up.
+QIcon MenuIcon(const QString& stem) {
+    QIcon icon;
+    icon.addFile(stem + QStringLiteral(".png"));
+    icon.addFile(stem + QStringLiteral("@2x.png"));
+    return icon;
+}
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
@@ -58,7 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     N1 = File1->actions().at(1);
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = ui_->Exit1;
-    PngImageList1 = {QIcon(QStringLiteral(":/icons/png_image0.png")), QIcon(QStringLiteral(":/icons/png_image1.png"))};
+    PngImageList1 = {MenuIcon(QStringLiteral(":/icons/png_image0")), MenuIcon(QStringLiteral(":/icons/png_image1"))};
     Bevel1 = ui_->Bevel1;
     PngSpeedButton1 = ui_->PngSpeedButton1;
     Panel1 = ui_->Panel1;
