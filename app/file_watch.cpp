@@ -90,7 +90,8 @@ void FileWatch::WatchFolder() {
             rearmed = true;
         }
     }
-    // While the folder is gone, the nearest one above that is there sees it made again.
+    // The folder above sees the folder renamed; while it is gone, the nearest one above
+    // that is there sees it made again.
     QString above = QFileInfo(folder_).path();
     while (above != u'/' && !QFileInfo(above).isDir()) above = QFileInfo(above).path();
     if (above == folder_) above.clear();
