@@ -20,11 +20,50 @@ std::string SingleQuoted(std::string_view text) {
     for (const char c : text) quoted += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
     return quoted + "'";
 }
+
+// The length of the UTF-8 sequence that `text` starts with, or 0 when it starts with none.
+std::size_t Utf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                                   ? 4
+                                                                                                : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are no UTF-8.
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) || (lead == 0xF0 && byte(1) < 0x90) ||
+        (lead == 0xF4 && byte(1) > 0x8F))
+        return 0;
+    return length;
+}
 }  // namespace
 
 std::string ShellQuoted(std::string_view text) {
     if (!text.empty() && std::all_of(text.begin(), text.end(), ShellSafe)) return std::string(text);
-    return SingleQuoted(text);
+    // A clipboard holds text: bytes that are no UTF-8 (a name the file system allows)
+    // are written for printf, which gives them back in any POSIX shell.
+    std::string quoted;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = Utf8Length(text.substr(i))) {
+            i += length;
+            continue;
+        }
+        if (i > start) quoted += SingleQuoted(text.substr(start, i - start));
+        quoted += "\"$(printf '";
+        for (; i < text.size() && Utf8Length(text.substr(i)) == 0; ++i) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", unsigned(static_cast<unsigned char>(text[i])));
+            quoted += octal;
+        }
+        quoted += "')\"";
+        start = i;
+    }
+    if (start == 0) return SingleQuoted(text);
+    if (start < text.size()) quoted += SingleQuoted(text.substr(start));
+    return quoted;
 }
 
 std::string LinesProgram(const std::string& program_folder, const std::string& path) {

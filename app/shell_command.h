@@ -10,7 +10,8 @@
 namespace vantile {
 
 // `text` as one word of a POSIX shell: bare when it holds only characters no
-// shell treats specially, else in single quotes, each ' written '\''.
+// shell treats specially, else in single quotes, each ' written '\''; bytes that are
+// no UTF-8 as "$(printf '\377')", so that the word stays text and gives them back.
 std::string ShellQuoted(std::string_view text);
 
 // How a shell runs vantile-lines: the bare name when the one in `program_folder` (the

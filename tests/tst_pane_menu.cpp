@@ -1,5 +1,7 @@
 // The pane's context menu: its standard entries, the codes copied out, and a copied
 // command that the shell runs to print the same C array.
+#include <stdio.h>
+
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -36,10 +38,13 @@ private slots:
     void cleanup();
     void shellQuoting_data();
     void shellQuoting();
+    void shellQuotingBytesThatAreNotUtf8_data();
+    void shellQuotingBytesThatAreNotUtf8();
     void standardEntriesThenOurs();
     void copiesTheCodes();
     void copiedCommandPrintsTheCopiedArray_data();
     void copiedCommandPrintsTheCopiedArray();
+    void copiedCommandReadsANameThatIsNotUtf8();
     void linesProgramBesideTheWindow_data();
     void linesProgramBesideTheWindow();
 
@@ -89,6 +94,28 @@ void TestPaneMenu::shellQuoting() {
     QCOMPARE(QString::fromStdString(vantile::ShellQuoted(text.toStdString())), quoted);
     // The shell reads it back as the one word it was.
     QCOMPARE(ShellWords(quoted.toUtf8()), text.toUtf8() + '\0');
+}
+
+void TestPaneMenu::shellQuotingBytesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("quoted");
+    QTest::newRow("FF FE amid text") << QByteArray("/tmp/a\xff\xfe.png")
+                                     << QByteArray("'/tmp/a'\"$(printf '\\377\\376')\"'.png'");
+    QTest::newRow("at both ends") << QByteArray("\x80x y\xc3")
+                                  << QByteArray("\"$(printf '\\200')\"'x y'\"$(printf '\\303')\"");
+    QTest::newRow("valid UTF-8 stays as it is") << QByteArray("/tmp/gr\xc3\xbcn.png")
+                                                << QByteArray("'/tmp/gr\xc3\xbcn.png'");
+    QTest::newRow("an overlong slash") << QByteArray("a\xc0\xaf" "b") << QByteArray("'a'\"$(printf '\\300\\257')\"'b'");
+}
+
+void TestPaneMenu::shellQuotingBytesThatAreNotUtf8() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, quoted);
+    const QByteArray made = QByteArray::fromStdString(vantile::ShellQuoted(text.toStdString()));
+    QCOMPARE(made, quoted);
+    // Text a clipboard keeps as it is, which the shell reads back as the bytes they were.
+    QCOMPARE(QString::fromUtf8(made).toUtf8(), made);
+    QCOMPARE(ShellWords(made), text + '\0');
 }
 
 QMenu* TestPaneMenu::OpenMenu() {
@@ -190,6 +217,26 @@ void TestPaneMenu::copiedCommandPrintsTheCopiedArray() {
     QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), array);
     // EEEEEEEEAAAAAAAA, then 2222222222222222.
     QVERIFY(array.contains(QLatin1String("    -1229782939392628054,\n    2459565876494606882,\n};\n")));
+}
+
+void TestPaneMenu::copiedCommandReadsANameThatIsNotUtf8() {
+    const QByteArray native = QFile::encodeName(Path("strip")) + "\xff\xfe.png";
+    QVERIFY(windowtest::WriteFile(Path("plain.png"), windowtest::PictureA()));
+    QCOMPARE(::rename(QFile::encodeName(Path("plain.png")).constData(), native.constData()), 0);
+    form_->OpenNativeFile(native);
+    QCOMPARE(form_->ColourItems->rowCount(), 3);
+    const QString array = CopyThrough(QStringLiteral("Copy as C array"));
+    const QString command = CopyThrough(QStringLiteral("Copy command line"));
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(VANTILE_LINES)).absolutePath() + ":" +
+                                                   environment.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), array);
+    QCOMPARE(::unlink(native.constData()), 0);
 }
 
 void TestPaneMenu::linesProgramBesideTheWindow_data() {
