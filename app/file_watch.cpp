@@ -11,9 +11,9 @@ namespace {
 long long Nanoseconds(const timespec& time) { return time.tv_sec * 1000000000LL + time.tv_nsec; }
 }  // namespace
 
-FileStamp StampOf(const QString& path) {
+FileStamp StampOf(const QByteArray& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    if (::stat(path.constData(), &info) != 0) return {};
     return {true, info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
@@ -32,16 +32,19 @@ FileWatch::FileWatch(QObject* parent) : QObject(parent) {
     });
 }
 
-void FileWatch::Follow(const QString& path, const FileStamp& stamp) {
+void FileWatch::Follow(const QByteArray& path, const FileStamp& stamp) {
     quiet_.stop();
     settled_.stop();
     if (path != path_) {
         if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
         if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
         path_ = path;
+        folder_ = QFileInfo(QFile::decodeName(path)).absolutePath();
+        above_.clear();
         watched_ = {};
-        watcher_.addPath(QFileInfo(path).absolutePath());
+        folder_watched_ = {};
     }
+    WatchFolder();
     seen_ = stamp;
     Rewatch(StampOf(path_));
     // Written between the stamp and now: that change is noticed too.
@@ -51,6 +54,7 @@ void FileWatch::Follow(const QString& path, const FileStamp& stamp) {
 void FileWatch::ReloadFailed() { settled_.start(); }
 
 void FileWatch::Noticed() {
+    WatchFolder();
     const FileStamp now = StampOf(path_);
     Rewatch(now);
     // The folder also reports its other files, and reading the file touches its
@@ -63,11 +67,41 @@ void FileWatch::Noticed() {
 
 void FileWatch::Rewatch(const FileStamp& now) {
     // After a rename over it or a delete the watcher's handle is on a file gone.
-    const bool watching = watcher_.files().contains(path_);
+    const QString file = QFile::decodeName(path_);
+    const bool watching = watcher_.files().contains(file);
     if (watching && now.exists && now.inode == watched_.inode && now.device == watched_.device) return;
-    if (watching) watcher_.removePath(path_);
+    if (watching) watcher_.removePath(file);
     watched_ = {};
-    if (now.exists && watcher_.addPath(path_)) watched_ = now;
+    if (now.exists && watcher_.addPath(file)) watched_ = now;
+}
+
+void FileWatch::WatchFolder() {
+    // The watcher's handle on a folder follows it when it is renamed, and says nothing:
+    // the folder above sees the rename, and the folder at the name is watched anew.
+    const FileStamp folder_now = StampOf(QFile::encodeName(folder_));
+    const bool on_folder = watcher_.directories().contains(folder_) && folder_now.exists &&
+                           folder_now.inode == folder_watched_.inode && folder_now.device == folder_watched_.device;
+    bool rearmed = false;
+    if (!on_folder) {
+        if (watcher_.directories().contains(folder_)) watcher_.removePath(folder_);
+        folder_watched_ = {};
+        if (folder_now.exists && watcher_.addPath(folder_)) {
+            folder_watched_ = folder_now;
+            rearmed = true;
+        }
+    }
+    // The folder above sees the folder renamed; while it is gone, the nearest one above
+    // that is there sees it made again.
+    QString above = QFileInfo(folder_).path();
+    while (above != u'/' && !QFileInfo(above).isDir()) above = QFileInfo(above).path();
+    if (above == folder_) above.clear();
+    if (above != above_) {
+        if (!above_.isEmpty()) watcher_.removePath(above_);
+        above_ = above;
+        if (!above_.isEmpty()) watcher_.addPath(above_);
+    }
+    // Made again, perhaps with the file in it already.
+    if (rearmed) Rewatch(StampOf(path_));
 }
 
 bool FileWatch::Postponed(QTimer& timer) {

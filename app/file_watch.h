@@ -20,11 +20,13 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The stamp of the file at `path` now.
-FileStamp StampOf(const QString& path);
+// The stamp of the file at `path` (as the file system names it) now.
+FileStamp StampOf(const QByteArray& path);
 
 // Watches one file and its folder, so a file written in place, renamed over or
-// deleted and made again is all seen. Runs on the thread that made it.
+// deleted and made again is all seen; and the nearest folder above it that is there,
+// so a folder renamed away and made again is watched again. Runs on the thread that
+// made it.
 class FileWatch : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +37,11 @@ public:
 
     explicit FileWatch(QObject* parent = nullptr);
 
-    // Watches `path` from now on, as it was when `stamp` was taken; whatever was
-    // pending for the file before is dropped.
-    void Follow(const QString& path, const FileStamp& stamp);
+    // Watches `path` (as the file system names it) from now on, as it was when `stamp`
+    // was taken; whatever was pending for the file before is dropped.
+    void Follow(const QByteArray& path, const FileStamp& stamp);
     // The file watched; empty before the first Follow.
-    const QString& Path() const { return path_; }
+    const QByteArray& Path() const { return path_; }
     // The reload after Changed() failed: StillBroken() follows once the file has
     // been still for kSettledMs, unless it changes again first.
     void ReloadFailed();
@@ -53,13 +55,18 @@ signals:
 private:
     void Noticed();
     void Rewatch(const FileStamp& now);
+    // Watches the folder now at the file's folder's name, and the nearest folder above it.
+    void WatchFolder();
     // A change is handed out only while no dialog, box or menu is open.
     bool Postponed(QTimer& timer);
 
     QFileSystemWatcher watcher_;
     QTimer quiet_;
     QTimer settled_;
-    QString path_;
+    QByteArray path_;
+    QString folder_;          // the file's folder, as the watcher names it
+    QString above_;           // the nearest folder above it that is there
+    FileStamp folder_watched_;  // the folder the watcher's handle is on
     FileStamp seen_;
     FileStamp watched_;  // the file the watcher's handle is on
 };

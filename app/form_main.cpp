@@ -1,5 +1,9 @@
 #include "form_main.h"
 
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -17,10 +21,12 @@
 #include "file_watch.h"
 #include "list_box.h"
 #include "menu_style.h"
+#include "native_name.h"
 #include "new_picture.h"
 #include "open_picture_dialog.h"
 #include "pane_menu.h"
 #include "pane_text.h"
+#include "shell_command.h"
 #include "panel.h"
 #include "picture_bridge.h"
 #include "picture_menu.h"
@@ -32,6 +38,15 @@ TForm1* Form1 = nullptr;
 
 namespace {
 constexpr int kDefaultItemHeight = 13;
+
+// The 16 px icon and its 32 px drawing for a device pixel ratio of 2, whatever the
+// ratio of the screen at start-up.
+QIcon MenuIcon(const QString& stem) {
+    QIcon icon;
+    icon.addFile(stem + QStringLiteral(".png"));
+    icon.addFile(stem + QStringLiteral("@2x.png"));
+    return icon;
+}
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
@@ -53,7 +68,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     N1 = File1->actions().at(1);
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = ui_->Exit1;
-    PngImageList1 = {QIcon(QStringLiteral(":/icons/png_image0.png")), QIcon(QStringLiteral(":/icons/png_image1.png"))};
+    PngImageList1 = {MenuIcon(QStringLiteral(":/icons/png_image0")), MenuIcon(QStringLiteral(":/icons/png_image1"))};
     Bevel1 = ui_->Bevel1;
     PngSpeedButton1 = ui_->PngSpeedButton1;
     Panel1 = ui_->Panel1;
@@ -144,7 +159,7 @@ void TForm1::RunHandler(const QMetaMethod& handler, QObject* sender) {
 
 void TForm1::Button1Click(QObject*) {
     if (!OpenPictureDialog->Execute()) return;
-    LoadPicture(OpenPictureDialog->FileName(), false);
+    LoadPicture(vantile::NativeName(OpenPictureDialog->FileName()), false);
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -200,14 +215,18 @@ void TForm1::ShowPaletteIndex(int index) {
 
 // The routes into a load besides the chooser, and the reload.
 
-void TForm1::OpenFile(const QString& file_name) {
+void TForm1::OpenFile(const QString& file_name) { OpenNativeFile(vantile::NativeName(file_name)); }
+
+void TForm1::OpenNativeFile(const QByteArray& file_name) {
     vantile::RunGuarded(this, [&] {
-        OpenPictureDialog->SetFileName(file_name);
+        OpenPictureDialog->SetFileName(QFile::decodeName(file_name));
         LoadPicture(file_name, false);
     });
 }
 
-void TForm1::LoadPicture(const QString& file_name, bool reload) {
+void TForm1::LoadPicture(const QString& file_name, bool reload) { LoadPicture(vantile::NativeName(file_name), reload); }
+
+void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
     const int selected = SelectedEntry();
     const vantile::TColor selected_colour = selected >= 0 ? ColourItems->Map().EntryColour(selected) : 0;
     const int pane_scroll = Lines->verticalScrollBar()->value();
@@ -216,18 +235,21 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     // failed reload leaves everything as it was.
     if (!reload) ColourList->SetItemIndex(-1);
     // Taken before the file is read: a save while it is read is seen afterwards.
-    const vantile::FileStamp stamp = vantile::StampOf(file_name);
-    vantile::Picture source = vantile::LoadSourcePicture(file_name.toStdString());
+    const vantile::FileStamp stamp = vantile::StampOf(native_name);
+    // The bytes the file system gave: a name that is not UTF-8 is opened as it is.
+    vantile::Picture source = vantile::LoadSourcePicture(native_name.toStdString());
     if (!reload) user_remaps_.Clear();
-    loaded_file_ = file_name;
-    file_watch_->Follow(file_name, stamp);
+    loaded_native_ = native_name;
+    loaded_file_ = QFile::decodeName(native_name);
+    file_watch_->Follow(native_name, stamp);
     const bool remapped = !user_remaps_.All().empty();
     if (!remapped) {
         // What the chain would make of it, made while the map is collected; the pane
         // takes the codes meanwhile.
         vantile::NewPicture made(source);
-        if (made.HasCodes()) ShowLines(made.Lines());
+        // Nothing shows until every part is there: a part that fails leaves the window as it was.
         made.Wait();
+        if (made.HasCodes()) ShowLines(made.Lines());
         Image1->SetPicture(std::move(source), made.TakeSourceImage());
         ColourItems->Reset([&](vantile::ColourMap& map) { map = made.TakeMap(); });
         Image2->SetPicture(made.TakeMappedPicture(), made.TakeMappedImage());
@@ -253,10 +275,18 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     for (std::size_t i = 0; i < user_remaps_.All().size(); ++i)
         if (positions[i] >= 0) ColourItems->RemapEntry(positions[i], user_remaps_.All()[i].index);
     if (remapped) Button2Click(nullptr);
-    const QString tip = vantile::PictureToolTip(file_name, Image1->GetPicture().Width(), Image1->GetPicture().Height());
+    const QString tip =
+        vantile::PictureToolTip(loaded_file_, Image1->GetPicture().Width(), Image1->GetPicture().Height());
     Image1->setToolTip(tip);
     Image2->setToolTip(tip);
-    if (!reload) return;
+    if (!reload) {
+        // A new picture is read from its top: the old list's and pane's places mean nothing in it.
+        ColourList->scrollToTop();
+        ColourList->horizontalScrollBar()->setValue(0);
+        Lines->verticalScrollBar()->setValue(0);
+        Lines->horizontalScrollBar()->setValue(0);
+        return;
+    }
     if (keep_selection && positions.back() >= 0) {
         // A selection makes the list lay out its rows at once, and slower with a row
         // current: laid out first, as a load's first paint would.
@@ -266,10 +296,12 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     }
     ColourList->verticalScrollBar()->setValue(list_scroll);
     Lines->verticalScrollBar()->setValue(pane_scroll);
+    // The selected colour may have moved out of the part in view: it is brought back.
+    if (keep_selection && positions.back() >= 0) ColourList->scrollTo(ColourItems->index(positions.back(), 0));
 }
 
 void TForm1::ReloadFile(bool show_failure) {
-    const std::optional<std::string> failure = vantile::FailureOf([this] { LoadPicture(loaded_file_, true); });
+    const std::optional<std::string> failure = vantile::FailureOf([this] { LoadPicture(loaded_native_, true); });
     if (!failure) return;
     if (show_failure)
         vantile::ShowFailure(this, *failure);
@@ -284,7 +316,11 @@ void TForm1::AddOpenRoutesAndTips() {
     connect(file_watch_, &vantile::FileWatch::Changed, this, [this] { ReloadFile(false); });
     connect(file_watch_, &vantile::FileWatch::StillBroken, this, [this] { ReloadFile(true); });
     vantile::InstallPaneMenu(Lines, [this] {
-        vantile::PaneCodes pane{loaded_file_.toStdString(), {}, user_remaps_.PresentIn(ColourItems->Map())};
+        vantile::PaneCodes pane{loaded_native_.toStdString(), {}, user_remaps_.PresentIn(ColourItems->Map())};
+        // Run from a build tree or an unpacked folder, the command beside this program.
+        const char* path = std::getenv("PATH");
+        pane.lines_program = vantile::LinesProgram(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
+                                                   path != nullptr ? path : "");
         if (const auto codes = vantile::EncodeLines(Image2->GetPicture())) pane.codes = *codes;
         return pane;
     });

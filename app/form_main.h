@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QByteArray>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -71,16 +72,21 @@ public:
     // Swatch k (0..15): Panel3 for 0 up to Panel18 for 15.
     vantile::Panel* Swatch(int k) const;
 
-    // Loads `file_name` as if it had been chosen (a drop, the command line); a
-    // failure shows its box over the window.
+    // Loads `file_name` as if it had been chosen (a drop); a failure shows its box
+    // over the window.
     void OpenFile(const QString& file_name);
-    // The file the window shows and watches; empty before the first load.
+    // The same for a name as the file system holds it (the command line).
+    void OpenNativeFile(const QByteArray& file_name);
+    // The file the window shows and watches, as Qt shows its name; empty before the first load.
     const QString& LoadedFile() const { return loaded_file_; }
+    // The same name as the file system holds it.
+    const QByteArray& LoadedNativeFile() const { return loaded_native_; }
     // The re-maps the user made since the file was loaded, kept across reloads.
     const vantile::UserRemaps& Remaps() const { return user_remaps_; }
     // The Load command from the step after the chooser; every route into a load runs
     // it. `reload` keeps the user's re-maps, the selection and the scroll positions.
     void LoadPicture(const QString& file_name, bool reload);
+    void LoadPicture(const QByteArray& native_name, bool reload);
     // What the file watch runs when LoadedFile() changed on disk: a reload whose
     // failure is shown only when `show_failure`, and otherwise left to the watch.
     void ReloadFile(bool show_failure);
@@ -120,6 +126,7 @@ private:
     vantile::FileWatch* file_watch_;
     vantile::UserRemaps user_remaps_;
     QString loaded_file_;
+    QByteArray loaded_native_;
 };
 
 // The one window, set as its construction begins and valid until the program ends.

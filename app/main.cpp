@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kExitUsage = 2;
+
 // Written and flushed, or exit status 1 when standard output takes nothing.
 int PrintAndExit(const std::string& text) {
     std::fputs(text.c_str(), stdout);
@@ -29,6 +31,10 @@ int PrintAndExit(const std::string& text) {
 int main(int argc, char* argv[]) {
     // Before the application object, which would want a display.
     const vantile::StartOptions options = vantile::ParseStartArguments(argc, argv);
+    if (!options.usage_error.empty()) {
+        std::fprintf(stderr, "vantile: %s\n%s\n", options.usage_error.c_str(), vantile::StartUsageLine().c_str());
+        return kExitUsage;
+    }
     if (options.help) return PrintAndExit(vantile::StartHelpText());
     if (options.version) return PrintAndExit(vantile::StartVersionText());
 
@@ -54,7 +60,8 @@ int main(int argc, char* argv[]) {
     vantile::ForbidDragResize(form.get());
     vantile::PlaceAtDesktopCentre(form.get());
     form->show();
-    vantile::OpenFileArgument(form.get(), QCoreApplication::arguments().mid(1));
+    // The bytes of argv: Qt's arguments() would turn a name that is not UTF-8 into another.
+    if (options.file) vantile::OpenFileArgument(form.get(), QByteArray::fromStdString(*options.file));
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }

@@ -70,7 +70,9 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
     }
     if (!item->icon.isNull()) {
         const QIcon::Mode mode = item->state & State_Enabled ? QIcon::Normal : QIcon::Disabled;
-        painter->drawPixmap(icon_rect, item->icon.pixmap(QSize(kIconSize, kIconSize), mode));
+        // At the ratio of the device painted on: a HiDPI screen takes the 32 px drawing.
+        const qreal ratio = painter->device()->devicePixelRatio();
+        painter->drawPixmap(icon_rect, item->icon.pixmap(QSize(kIconSize, kIconSize), ratio, mode));
     }
     const QRect caption_rect = row.adjusted(kIconColumn + kCaptionGap, 0, -kCaptionGap, 0);
     painter->setPen(pal.color(highlighted ? QPalette::HighlightedText : QPalette::ButtonText));

@@ -1,6 +1,7 @@
 #include "new_picture.h"
 
 #include <cstdint>
+#include <system_error>
 
 #include "pipeline/line_text.h"
 #include "picture_bridge.h"
@@ -11,20 +12,31 @@ namespace {
 // A picture this small is done sooner than a thread starts: its parts are made on
 // the calling thread, when they are waited for.
 constexpr std::int64_t kPixelsWorthThreads = 64 * 1024;
+
+// std::async, or where no thread can start (a pids limit, RLIMIT_NPROC) the part is
+// made on the calling thread when it is waited for.
+template <class Part>
+auto Beside(std::launch how, Part part) -> std::future<decltype(part())> {
+    try {
+        return std::async(how, part);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, part);
+    }
+}
 }  // namespace
 
 NewPicture::NewPicture(const Picture& source) {
     const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads
                                    ? std::launch::async
                                    : std::launch::deferred;
-    map_future_ = std::async(beside, [&source] {
+    map_future_ = Beside(beside, [&source] {
         ColourMap collected;
         CollectColours(source, collected);
         return collected;
     });
-    source_image_future_ = std::async(beside, [&source] { return ToQImage(source); });
+    source_image_future_ = Beside(beside, [&source] { return ToQImage(source); });
     mapped_ = MapCollected(source);
-    mapped_image_future_ = std::async(beside, [this] { return ToQImage(mapped_.picture); });
+    mapped_image_future_ = Beside(beside, [this] { return ToQImage(mapped_.picture); });
     if (mapped_.codes) lines_ = LinesText(*mapped_.codes);
 }
 

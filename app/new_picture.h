@@ -12,8 +12,9 @@ namespace vantile {
 
 // Until something is re-mapped, the mapped picture and its codes follow from the scan
 // alone, so they need not wait for the map: the calling thread makes them while the
-// map and both pictures as drawn are made beside it (for a large picture), and the
-// pane can take the codes before those are done.
+// map and both pictures as drawn are made beside it (for a large picture; on the
+// calling thread where no thread can start). The window takes none of it until
+// Wait() has returned, so a part that fails leaves the window as it was.
 class NewPicture {
 public:
     // Starts on `source`, which must stay as it is until Wait() returns or this ends

@@ -16,7 +16,9 @@ std::string CArrayText(const PaneCodes& pane) { return LinesCArray(pane.codes, C
 
 std::string HexText(const PaneCodes& pane) { return LinesHex(pane.codes); }
 
-std::string CommandLineText(const PaneCodes& pane) { return ReproducingCommand(pane.file_name, pane.remaps); }
+std::string CommandLineText(const PaneCodes& pane) {
+    return ReproducingCommand(pane.file_name, pane.remaps, pane.lines_program);
+}
 
 QMenu* MakePaneMenu(QPlainTextEdit* pane, const QPoint& position, const PaneCodes& codes) {
     QMenu* menu = pane->createStandardContextMenu(position);

@@ -19,6 +19,7 @@ struct PaneCodes {
     std::string file_name;                 // the loaded file's full name
     std::vector<LineCode> codes;           // one per row of the mapped picture
     std::vector<UserRemaps::Remap> remaps;  // the user's re-maps that the picture has
+    std::string lines_program = "vantile-lines";  // how the copied command runs it (LinesProgram)
 };
 
 // The codes as a C array named from the file, as `vantile-lines --format c` prints them.

@@ -33,7 +33,7 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     option.icon = QIcon();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
-    painter.drawPixmap(IconRect(down), icon().pixmap(iconSize()));
+    painter.drawPixmap(IconRect(down), icon().pixmap(iconSize(), devicePixelRatio()));
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(CaptionRect(down), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <system_error>
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +63,16 @@ void TestFailureDisplay::failureShownInCriticalBox_data() {
     QTest::newRow("a message ending in ')' gets none")
         << std::function<void()>([] { throw vantile::EPNGZLIBError("data error (-3)"); })
         << QString::fromStdString(vantile::EPNGZLIBError("data error (-3)").Message());
+    // Not the program's own failures, but shown like them rather than ending the program.
+    QTest::newRow("no thread can start")
+        << std::function<void()>([] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); })
+        << "Resource temporarily unavailable.";
+    QTest::newRow("a file system error")
+        << std::function<void()>([] {
+               throw std::filesystem::filesystem_error("status", "/srv/led",
+                                                       std::make_error_code(std::errc::permission_denied));
+           })
+        << "filesystem error: status: Permission denied [/srv/led].";
 }
 
 void TestFailureDisplay::failureShownInCriticalBox() {
@@ -74,6 +87,8 @@ void TestFailureDisplay::failureShownInCriticalBox() {
 }
 
 void TestFailureDisplay::noFailureNoBox() {
+    // After a failure the next handler runs as ever.
+    QVERIFY(RunAndReadBox([] { throw std::system_error(std::make_error_code(std::errc::io_error)); }).shown);
     bool ran = false;
     QVERIFY(!RunAndReadBox([&] { ran = true; }).shown);
     QVERIFY(ran);

@@ -1,5 +1,12 @@
 // Opening without the chooser: a drop anywhere on the window, and `vantile FILE`.
+#include <vector>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <QClipboard>
 #include <QDir>
+#include <QProcess>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -10,6 +17,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "app/colour_list_model.h"
+#include "app/command_line.h"
 #include "app/file_argument.h"
 #include "app/form_main.h"
 #include "app/list_box.h"
@@ -50,6 +58,11 @@ private slots:
     void theChooserOffersTheDroppedFile();
     void fileArgument_data();
     void fileArgument();
+    void usageErrorsOpenNoWindow_data();
+    void usageErrorsOpenNoWindow();
+    void nameThatIsNotUtf8OpensByEveryRoute_data();
+    void nameThatIsNotUtf8OpensByEveryRoute();
+    void failureNamesTheFileAsQtShowsIt();
     void commandLineFileOpensOnceTheWindowShows();
     void commandLineFailureShowsItsBoxOverTheWindow();
 
@@ -190,26 +203,130 @@ void TestOpenRoutes::theChooserOffersTheDroppedFile() {
 }
 
 void TestOpenRoutes::fileArgument_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("none") << QStringList() << QString();
-    QTest::newRow("one") << QStringList{"a.png"} << "a.png";
-    QTest::newRow("the first of two") << QStringList{"a.png", "b.png"} << "a.png";
-    QTest::newRow("after an option") << QStringList{"--unknown", "a.png"} << "a.png";
-    QTest::newRow("after --, a name like an option") << QStringList{"--", "-a.png"} << "-a.png";
-    QTest::newRow("options only") << QStringList{"--unknown"} << QString();
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("usage_error");
+    QTest::newRow("none") << QByteArrayList() << QByteArray() << QByteArray();
+    QTest::newRow("one") << QByteArrayList{"a.png"} << QByteArray("a.png") << QByteArray();
+    QTest::newRow("a name that is not UTF-8, bytes kept")
+        << QByteArrayList{"a\xff\xfe.png"} << QByteArray("a\xff\xfe.png") << QByteArray();
+    QTest::newRow("a second file is refused, not dropped")
+        << QByteArrayList{"a.png", "b.png"} << QByteArray("a.png")
+        << QByteArray("one FILE at a time: 'b.png' would not be opened");
+    QTest::newRow("an unknown option is refused")
+        << QByteArrayList{"--bogus", "a.png"} << QByteArray("a.png") << QByteArray("unknown option '--bogus'");
+    QTest::newRow("an unknown short option") << QByteArrayList{"-x"} << QByteArray()
+                                             << QByteArray("unknown option '-x'");
+    QTest::newRow("standard input") << QByteArrayList{"-"} << QByteArray()
+                                    << QByteArray("no standard input (-) for the window: name a FILE");
+    QTest::newRow("after --, a name like an option") << QByteArrayList{"--", "-a.png"} << QByteArray("-a.png")
+                                                     << QByteArray();
+    QTest::newRow("Qt's options and their values are Qt's")
+        << QByteArrayList{"-platform", "offscreen", "-style=fusion", "--reverse", "-display", ":1", "a.png"}
+        << QByteArray("a.png") << QByteArray();
+    QTest::newRow("a Qt option without its value")
+        << QByteArrayList{"a.png", "-platform"} << QByteArray("a.png") << QByteArray("option '-platform' needs a value");
+    QTest::newRow("--help beside a file") << QByteArrayList{"--help", "a.png"} << QByteArray("a.png") << QByteArray();
 }
 
 void TestOpenRoutes::fileArgument() {
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, usage_error);
+    std::vector<const char*> argv{"vantile"};
+    for (const QByteArray& argument : arguments) argv.push_back(argument.constData());
+    const vantile::StartOptions options = vantile::ParseStartArguments(int(argv.size()), argv.data());
+    QCOMPARE(QByteArray::fromStdString(options.file.value_or("")), file);
+    QCOMPARE(QByteArray::fromStdString(options.usage_error), usage_error);
+}
+
+void TestOpenRoutes::usageErrorsOpenNoWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "vantile: unknown option '--bogus'\n";
+    QTest::newRow("two files") << QStringList{"a.png", "b.png"}
+                               << "vantile: one FILE at a time: 'b.png' would not be opened\n";
+}
+
+void TestOpenRoutes::usageErrorsOpenNoWindow() {
     QFETCH(QStringList, arguments);
-    QFETCH(QString, file);
-    QCOMPARE(vantile::FileArgument(arguments), file);
+    QFETCH(QString, said);
+    // No display at all: a usage error must not need one.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir_.path());
+    program.start(QStringLiteral(VANTILE_WINDOW), arguments);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             said + QString::fromStdString(vantile::StartUsageLine()) + "\n");
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+void TestOpenRoutes::nameThatIsNotUtf8OpensByEveryRoute_data() {
+    QTest::addColumn<QString>("route");
+    QTest::newRow("argument") << "argument";
+    QTest::newRow("chooser") << "chooser";
+    QTest::newRow("drop") << "drop";
+}
+
+void TestOpenRoutes::nameThatIsNotUtf8OpensByEveryRoute() {
+    QFETCH(QString, route);
+    // Bytes FF FE: Qt shows each as U+FFFD, and no UTF-8 name gives them back.
+    const QByteArray native = QFile::encodeName(dir_.path()) + "/a\xff\xfe.png";
+    QVERIFY(QFile::copy(Path("a.png"), Path("copied.png")));
+    QCOMPARE(::rename(QFile::encodeName(Path("copied.png")).constData(), native.constData()), 0);
+    const QString shown = QFile::decodeName(native);
+    if (route == "argument") {
+        vantile::OpenFileArgument(form_.get(), native);
+    } else if (route == "chooser") {
+        // The chooser lists no such name (Qt's folder reading leaves it out) and no key
+        // types U+FFFD: the name is pasted into the name box, as it shows elsewhere.
+        QGuiApplication::clipboard()->setText(shown);
+        windowtest::ModalScript script({[&](QWidget* modal) {
+            auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit != nullptr);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), shown);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }});
+        QTest::mouseClick(form_->PngSpeedButton1, Qt::LeftButton);
+        QCOMPARE(script.Remaining(), 0);
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(shown)});
+        const QPoint point = PointOn(Where::ColourList);
+        QWindowSystemInterface::handleDrag(form_->windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+        QWindowSystemInterface::handleDrop(form_->windowHandle(), &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    }
+    QTRY_COMPARE(Entries(), kEntriesA);
+    QCOMPARE(form_->LoadedNativeFile(), native);
+    QCOMPARE(form_->LoadedFile(), shown);
+    // A save is seen and reloaded by the same bytes.
+    QVERIFY(QFile::copy(Path("b.png"), Path("saved.png")));
+    QCOMPARE(::rename(QFile::encodeName(Path("saved.png")).constData(), native.constData()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Entries(), kEntriesB, 4000);
+    QCOMPARE(::unlink(native.constData()), 0);
+}
+
+void TestOpenRoutes::failureNamesTheFileAsQtShowsIt() {
+    QString text;
+    windowtest::ModalScript script({windowtest::ReadBox(&text)});
+    const QByteArray native = QFile::encodeName(dir_.path()) + "/none\xff.png";
+    vantile::OpenFileArgument(form_.get(), native);
+    QTRY_COMPARE(script.Remaining(), 0);
+    QCOMPARE(text, "Cannot open file " + QFile::decodeName(native) + ".");
 }
 
 void TestOpenRoutes::commandLineFileOpensOnceTheWindowShows() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_.path()));
-    vantile::OpenFileArgument(form_.get(), {QStringLiteral("a.png")});
+    vantile::OpenFileArgument(form_.get(), "a.png");
     QDir::setCurrent(before);
     QCOMPARE(form_->ColourItems->rowCount(), 0);
     QTRY_COMPARE(Entries(), kEntriesA);
@@ -225,7 +342,7 @@ void TestOpenRoutes::commandLineFailureShowsItsBoxOverTheWindow() {
         parent = modal->parentWidget();
         windowtest::ReadBox(&text)(modal);
     }});
-    vantile::OpenFileArgument(form_.get(), {Path("none.png")});
+    vantile::OpenFileArgument(form_.get(), QFile::encodeName(Path("none.png")));
     QTRY_COMPARE(script.Remaining(), 0);
     QCOMPARE(text, "Cannot open file " + Path("none.png") + ".");
     QCOMPARE(parent, form_.get());

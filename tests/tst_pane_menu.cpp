@@ -1,8 +1,11 @@
 // The pane's context menu: its standard entries, the codes copied out, and a copied
 // command that the shell runs to print the same C array.
+#include <stdio.h>
+
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,10 +38,15 @@ private slots:
     void cleanup();
     void shellQuoting_data();
     void shellQuoting();
+    void shellQuotingBytesThatAreNotUtf8_data();
+    void shellQuotingBytesThatAreNotUtf8();
     void standardEntriesThenOurs();
     void copiesTheCodes();
     void copiedCommandPrintsTheCopiedArray_data();
     void copiedCommandPrintsTheCopiedArray();
+    void copiedCommandReadsANameThatIsNotUtf8();
+    void linesProgramBesideTheWindow_data();
+    void linesProgramBesideTheWindow();
 
 private:
     // Right-clicks the pane and triggers the entry `caption` with the mouse; the clipboard's text then.
@@ -86,6 +94,28 @@ void TestPaneMenu::shellQuoting() {
     QCOMPARE(QString::fromStdString(vantile::ShellQuoted(text.toStdString())), quoted);
     // The shell reads it back as the one word it was.
     QCOMPARE(ShellWords(quoted.toUtf8()), text.toUtf8() + '\0');
+}
+
+void TestPaneMenu::shellQuotingBytesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("quoted");
+    QTest::newRow("FF FE amid text") << QByteArray("/tmp/a\xff\xfe.png")
+                                     << QByteArray("'/tmp/a'\"$(printf '\\377\\376')\"'.png'");
+    QTest::newRow("at both ends") << QByteArray("\x80x y\xc3")
+                                  << QByteArray("\"$(printf '\\200')\"'x y'\"$(printf '\\303')\"");
+    QTest::newRow("valid UTF-8 stays as it is") << QByteArray("/tmp/gr\xc3\xbcn.png")
+                                                << QByteArray("'/tmp/gr\xc3\xbcn.png'");
+    QTest::newRow("an overlong slash") << QByteArray("a\xc0\xaf" "b") << QByteArray("'a'\"$(printf '\\300\\257')\"'b'");
+}
+
+void TestPaneMenu::shellQuotingBytesThatAreNotUtf8() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, quoted);
+    const QByteArray made = QByteArray::fromStdString(vantile::ShellQuoted(text.toStdString()));
+    QCOMPARE(made, quoted);
+    // Text a clipboard keeps as it is, which the shell reads back as the bytes they were.
+    QCOMPARE(QString::fromUtf8(made).toUtf8(), made);
+    QCOMPARE(ShellWords(made), text + '\0');
 }
 
 QMenu* TestPaneMenu::OpenMenu() {
@@ -187,6 +217,75 @@ void TestPaneMenu::copiedCommandPrintsTheCopiedArray() {
     QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), array);
     // EEEEEEEEAAAAAAAA, then 2222222222222222.
     QVERIFY(array.contains(QLatin1String("    -1229782939392628054,\n    2459565876494606882,\n};\n")));
+}
+
+void TestPaneMenu::copiedCommandReadsANameThatIsNotUtf8() {
+    const QByteArray native = QFile::encodeName(Path("strip")) + "\xff\xfe.png";
+    QVERIFY(windowtest::WriteFile(Path("plain.png"), windowtest::PictureA()));
+    QCOMPARE(::rename(QFile::encodeName(Path("plain.png")).constData(), native.constData()), 0);
+    form_->OpenNativeFile(native);
+    QCOMPARE(form_->ColourItems->rowCount(), 3);
+    const QString array = CopyThrough(QStringLiteral("Copy as C array"));
+    const QString command = CopyThrough(QStringLiteral("Copy command line"));
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(VANTILE_LINES)).absolutePath() + ":" +
+                                                   environment.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), array);
+    QCOMPARE(::unlink(native.constData()), 0);
+}
+
+void TestPaneMenu::linesProgramBesideTheWindow_data() {
+    QTest::addColumn<QString>("folder");  // the window's program's, in the scratch folder
+    QTest::addColumn<QString>("path");    // PATH, its entries in the scratch folder
+    QTest::addColumn<bool>("bare");
+    // "bin" holds vantile-lines, "link" is a symbolic link to "bin", "other" and "it's
+    // here" hold other copies, "empty" none, "plain" one that may not be run.
+    QTest::newRow("none beside") << "empty" << "bin" << true;
+    QTest::newRow("one beside that may not be run") << "plain" << "bin" << true;
+    QTest::newRow("beside, not on PATH") << "bin" << "empty" << false;
+    QTest::newRow("beside, PATH empty") << "bin" << "" << false;
+    QTest::newRow("beside and the first on PATH") << "bin" << "empty:bin:other" << true;
+    QTest::newRow("PATH finds it through a link") << "bin" << "link" << true;
+    QTest::newRow("PATH finds another first") << "bin" << "other:bin" << false;
+    QTest::newRow("a folder name a shell would split") << "it's here" << "bin" << false;
+}
+
+void TestPaneMenu::linesProgramBesideTheWindow() {
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QFETCH(bool, bare);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QDir root(scratch.path());
+    for (const char* name : {"bin", "other", "empty", "plain", "it's here"}) QVERIFY(root.mkdir(QLatin1String(name)));
+    // Each a program of its own (a copy), as in folders unpacked apart.
+    for (const char* name : {"bin", "other", "it's here"})
+        QVERIFY(QFile::copy(QStringLiteral(VANTILE_LINES), root.filePath(QLatin1String(name) + "/vantile-lines")));
+    QVERIFY(QFile::link(root.filePath("bin"), root.filePath("link")));
+    QVERIFY(windowtest::WriteFile(root.filePath("plain/vantile-lines"), {}));
+    QStringList entries;
+    for (const QString& entry : path.split(u':', Qt::SkipEmptyParts)) entries.append(root.filePath(entry));
+
+    const QString program = QString::fromStdString(
+        vantile::LinesProgram(root.filePath(folder).toStdString(), entries.join(u':').toStdString()));
+    const QString beside = root.filePath(folder + "/vantile-lines");
+    QCOMPARE(program, bare ? QStringLiteral("vantile-lines")
+                           : "'" + QString(beside).replace(QLatin1String("'"), QLatin1String("'\\''")) + "'");
+    if (bare) return;
+    // Pasted into a shell whose PATH has no vantile-lines, it runs the one beside.
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), program + " --version"});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 0);
+    QVERIFY(shell.readAllStandardOutput().startsWith("vantile-lines "));
 }
 
 VANTILE_QTEST_MAIN(TestPaneMenu)

@@ -1,6 +1,7 @@
 // Reloads on save: real writes in a temporary folder, the window's state after each.
 #include <cstdio>
 
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -41,6 +42,13 @@ pngtest::Bytes PictureANoWhite() {
 pngtest::Bytes TallPicture(std::uint32_t rows, bool changed = false) {
     return pngtest::MakePng(pngtest::RgbImage(16, rows, [changed](std::uint32_t, std::uint32_t y) {
         return changed && y == 0 ? 0xABCDEFu : 0x010203u * (y % 80) + (y / 80);
+    }));
+}
+// TallPicture's rows moved up by `by`, the top ones wrapped round to the bottom.
+pngtest::Bytes RotatedTallPicture(std::uint32_t rows, std::uint32_t by) {
+    return pngtest::MakePng(pngtest::RgbImage(16, rows, [=](std::uint32_t, std::uint32_t y) {
+        const std::uint32_t from = (y + by) % rows;
+        return 0x010203u * (from % 80) + (from / 80);
     }));
 }
 // The first `count` palette colours in index order, one per column, then `extra`.
@@ -130,6 +138,10 @@ private slots:
     void paneAndListKeepTheirScroll_data();
     void paneAndListKeepTheirScroll();
     void loadsByTheChooserStartFresh();
+    void freshLoadsStartAtTheTop_data();
+    void freshLoadsStartAtTheTop();
+    void selectedEntryStaysInView();
+    void folderRenamedAwayAndMadeAgain();
     void noReloadWhileTheChooserIsOpen();
 
 private:
@@ -346,6 +358,79 @@ void TestReload::loadsByTheChooserStartFresh() {
     QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     QCOMPARE(form_->ColourItems->index(1).data().toString(), Entry(kWhite, 0));
+}
+
+void TestReload::freshLoadsStartAtTheTop_data() {
+    QTest::addColumn<bool>("by_chooser");
+    QTest::newRow("Load") << true;
+    QTest::newRow("a drop or the command line") << false;
+}
+
+void TestReload::freshLoadsStartAtTheTop() {
+    QFETCH(bool, by_chooser);
+    QVERIFY(windowtest::WriteFile(Path("a.png"), TallPicture(3000)));
+    QVERIFY(windowtest::WriteFile(Path("b.png"), TallPicture(3000, true)));
+    form_->OpenFile(Path("a.png"));
+    QScrollBar* pane = form_->Lines->verticalScrollBar();
+    QScrollBar* list = form_->ColourList->verticalScrollBar();
+    QTRY_VERIFY(list->maximum() > 1000);
+    ClickEntry(2990);
+    QVERIFY(list->value() > 1000);
+    pane->setValue(pane->maximum());
+
+    if (by_chooser) {
+        windowtest::ModalScript script({windowtest::Choose(Path("b.png"))});
+        QTest::mouseClick(form_->PngSpeedButton1, Qt::LeftButton);
+        QCOMPARE(script.Remaining(), 0);
+    } else {
+        form_->OpenFile(Path("b.png"));
+    }
+    QCOMPARE(form_->LoadedFile(), Path("b.png"));
+    QCOMPARE(form_->ColourList->ItemIndex(), -1);
+    QCOMPARE(list->value(), 0);
+    QCOMPARE(pane->value(), 0);
+    QTest::qWait(50);
+    QCOMPARE(list->value(), 0);
+    QCOMPARE(pane->value(), 0);
+    // A click where the first entry shows selects the first entry, and a swatch re-maps it.
+    QTest::mouseClick(form_->ColourList->viewport(), Qt::LeftButton, {}, QPoint(10, 3));
+    QCOMPARE(form_->ColourList->ItemIndex(), 0);
+    QTest::mouseClick(form_->Swatch(3), Qt::LeftButton);
+    QCOMPARE(form_->ColourItems->index(0).data().toString(), Entry(0xABCDEF, 3));
+}
+
+void TestReload::selectedEntryStaysInView() {
+    QVERIFY(windowtest::WriteFile(Path("a.png"), TallPicture(300)));
+    form_->OpenFile(Path("a.png"));
+    QTRY_VERIFY(form_->ColourList->verticalScrollBar()->maximum() > 100);
+    ClickEntry(0);
+    QCOMPARE(form_->ColourList->verticalScrollBar()->value(), 0);
+    // Row 0's colour is row 250's after the save: far below the rows in view.
+    QVERIFY(windowtest::WriteFile(Path("a.png"), RotatedTallPicture(300, 50)));
+    QTRY_COMPARE(form_->ColourList->ItemIndex(), 250);
+    const QRect shown = form_->ColourList->visualRect(form_->ColourItems->index(250));
+    QVERIFY2(form_->ColourList->viewport()->rect().contains(shown),
+             qPrintable(QStringLiteral("row 250 at y %1, the list shows 0 to %2")
+                            .arg(shown.top())
+                            .arg(form_->ColourList->viewport()->height())));
+    // Only as far as needed: the rows the user saw stay as near as they can.
+    QTest::qWait(50);
+    QVERIFY(form_->ColourList->viewport()->rect().contains(form_->ColourList->visualRect(form_->ColourItems->index(250))));
+}
+
+void TestReload::folderRenamedAwayAndMadeAgain() {
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(windowtest::WriteFile(Path("sub/a.png"), windowtest::PictureA()));
+    form_->OpenFile(Path("sub/a.png"));
+    QCOMPARE(form_->ColourItems->rowCount(), 3);
+    QVERIFY(QDir(dir_.path()).rename(QStringLiteral("sub"), QStringLiteral("sub-old")));
+    QTest::qWait(100);
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(windowtest::WriteFile(Path("sub/a.png"), PictureAGreen()));
+    QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
+    // Watched again from then on: a save in place is seen too.
+    QVERIFY(windowtest::WriteFile(Path("sub/a.png"), windowtest::PictureA()));
+    QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
 }
 
 void TestReload::noReloadWhileTheChooserIsOpen() {

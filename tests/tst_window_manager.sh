@@ -6,10 +6,15 @@
 #
 # usage: tst_window_manager.sh openbox|xfwm4|icewm PATH/TO/vantile
 # Exits 77 (skipped) when Xvfb, the window manager or the X tools are missing.
-set -euo pipefail
+set -eEuo pipefail
 
 wm=$1
 app=$2
+# Whatever ends the script early says where: a step that set -e stops at names itself.
+trap 'echo "FAIL ($wm): line $LINENO: \"$BASH_COMMAND\" exited with $?"' ERR
+# The cases watch an X window: a platform inherited from the environment (offscreen,
+# wayland) would show none.
+export QT_QPA_PLATFORM=xcb
 readonly screen_w=1920 screen_h=1080
 readonly client_w=616 client_h=548  # the stored client area, the menu bar above it
 
@@ -32,6 +37,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$w
 mkdir -p "$HOME"
 
 fail() {
+    trap - ERR
     echo "FAIL ($wm on :${display:-none}): $*"
     for log in "$work"/*.log; do echo "--- $(basename "$log"):"; cat "$log"; done
     exit 1

@@ -3,6 +3,9 @@
 
 png_image0.png  16x16 RGBA: a framed landscape (light-blue frame, green tree, blue sky, green ground)
 png_image1.png  16x16 RGBA: an open door (grey frame, brown door swung open, yellow knob)
+png_image0@2x.png, png_image1@2x.png
+                the same two drawn afresh at 32x32, with the same coverage alpha, for
+                screens of device pixel ratio 2
 main_icon.ico   32x32, 4 bits per pixel in the standard 16 colours, with a transparency mask:
                 a teal disc behind a striped upright column, crossed by a yellow lightning bolt
 main_icon.png   the same 32x32 picture as RGBA, for the desktop's icon theme
@@ -179,6 +182,9 @@ def main():
         f.write(png_bytes(16, 16, render_soft(16, landscape)))
     with open("png_image1.png", "wb") as f:
         f.write(png_bytes(16, 16, render_soft(16, open_door)))
+    for name, shade in (("png_image0", landscape), ("png_image1", open_door)):
+        with open(f"{name}@2x.png", "wb") as f:
+            f.write(png_bytes(32, 32, render_soft(32, lambda x, y, shade=shade: shade(x / 2, y / 2))))
     indexes = [[main_icon_index(px, py) for px in range(32)] for py in range(32)]
     with open("main_icon.ico", "wb") as f:
         f.write(ico_bytes(indexes))
