@@ -1,5 +1,7 @@
 #include "new_picture.h"
 
+#include <sched.h>
+
 #include <cstdint>
 
 #include "pipeline/line_text.h"
@@ -11,10 +13,18 @@ namespace {
 // A picture this small is done sooner than a thread starts: its parts are made on
 // the calling thread, when they are waited for.
 constexpr std::int64_t kPixelsWorthThreads = 64 * 1024;
+
+// On one core the threads only take turns with the calling thread and cost their start.
+// Asked at each load: the cores allowed may change while the program runs.
+bool MoreThanOneCore() {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
+}
 }  // namespace
 
 NewPicture::NewPicture(const Picture& source) {
-    const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads
+    const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads &&
+                                       MoreThanOneCore()
                                    ? std::launch::async
                                    : std::launch::deferred;
     map_future_ = std::async(beside, [&source] {
