@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "open_picture_dialog.h"
 #include "user_remaps.h"
 
 class QAction;
@@ -28,7 +29,6 @@ class FileWatch;
 class ListBox;
 class MenuStyle;
 class Panel;
-class PictureFileDialog;
 class PictureView;
 class SpeedButton;
 }  // namespace vantile
@@ -48,7 +48,7 @@ public:
     vantile::PictureView* Image2;
     vantile::ListBox* ColourList;
     QPlainTextEdit* Lines;
-    vantile::PictureFileDialog* OpenPictureDialog;
+    vantile::PictureChooser OpenPictureDialog;
     QPushButton* Button2;
     QPushButton* Button3;
     QMenuBar* MainMenu1;
