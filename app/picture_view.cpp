@@ -7,6 +7,16 @@
 
 namespace vantile {
 
+namespace {
+// An opaque picture whose rows QImage takes as they lie is drawn from its own pixels:
+// an image of its own would hold 4 more bytes a pixel (8 MiB for the two views of a
+// 16 x 65535 picture). A transparency mark needs one, as do rows of a width that is
+// no multiple of 4 pixels, which QImage cannot take in place.
+bool DrawnFromItsPixels(const Picture& picture) {
+    return !picture.Transparent && picture.Width() % 4 == 0;
+}
+}  // namespace
+
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     // Paints only its picture; the window's background shows everywhere else.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -17,13 +27,16 @@ void PictureView::SetPicture(const Picture& picture) { SetPicture(Picture(pictur
 
 void PictureView::SetPicture(Picture&& picture) {
     picture_ = std::move(picture);
-    ToQImage(picture_, image_);
+    if (DrawnFromItsPixels(picture_))
+        image_ = QImage();
+    else
+        ToQImage(picture_, image_);
     update();
 }
 
 void PictureView::SetPicture(Picture&& picture, QImage&& drawn) {
     picture_ = std::move(picture);
-    image_ = std::move(drawn);
+    image_ = DrawnFromItsPixels(picture_) ? QImage() : std::move(drawn);
     update();
 }
 
@@ -39,7 +52,14 @@ void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Nearest-neighbour: every picture pixel shows as a solid block.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image_);
+    if (!image_.isNull()) {
+        painter.drawImage(target, image_);
+        return;
+    }
+    // Blue, green, red: the bytes of a pixel as the picture keeps them.
+    const QImage pixels(reinterpret_cast<const uchar*>(picture_.ScanLine(0)), picture_.Width(), picture_.Height(),
+                        qsizetype{picture_.Width()} * 3, QImage::Format_BGR888);
+    painter.drawImage(target, pixels);
 }
 
 }  // namespace vantile

@@ -31,7 +31,7 @@ protected:
 
 private:
     Picture picture_;
-    QImage image_;  // picture_ as drawn, transparency mark applied
+    QImage image_;  // picture_ as drawn, transparency mark applied; none where its pixels are drawn
 };
 
 }  // namespace vantile
