@@ -226,7 +226,8 @@ void TForm1::LoadPicture(const QString& file_name, bool reload) {
     if (!remapped) {
         // What the chain would make of it, made while the map is collected; the pane
         // takes the codes meanwhile.
-        vantile::NewPicture made(source);
+        // The mapped picture has the source's size and transparency mark.
+        vantile::NewPicture made(source, vantile::PictureView::NeedsImage(source));
         if (made.HasCodes()) ShowLines(made.Lines());
         made.Wait();
         Image1->SetPicture(std::move(source), made.TakeSourceImage());

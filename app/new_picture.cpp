@@ -22,7 +22,7 @@ bool MoreThanOneCore() {
 }
 }  // namespace
 
-NewPicture::NewPicture(const Picture& source) {
+NewPicture::NewPicture(const Picture& source, bool drawn) {
     const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads &&
                                        MoreThanOneCore()
                                    ? std::launch::async
@@ -32,9 +32,9 @@ NewPicture::NewPicture(const Picture& source) {
         CollectColours(source, collected);
         return collected;
     });
-    source_image_future_ = std::async(beside, [&source] { return ToQImage(source); });
+    if (drawn) source_image_future_ = std::async(beside, [&source] { return ToQImage(source); });
     mapped_ = MapCollected(source);
-    mapped_image_future_ = std::async(beside, [this] { return ToQImage(mapped_.picture); });
+    if (drawn) mapped_image_future_ = std::async(beside, [this] { return ToQImage(mapped_.picture); });
     if (mapped_.codes) lines_ = LinesText(*mapped_.codes);
 }
 

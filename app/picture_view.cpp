@@ -7,15 +7,12 @@
 
 namespace vantile {
 
-namespace {
-// An opaque picture whose rows QImage takes as they lie is drawn from its own pixels:
-// an image of its own would hold 4 more bytes a pixel (8 MiB for the two views of a
-// 16 x 65535 picture). A transparency mark needs one, as do rows of a width that is
-// no multiple of 4 pixels, which QImage cannot take in place.
-bool DrawnFromItsPixels(const Picture& picture) {
-    return !picture.Transparent && picture.Width() % 4 == 0;
+bool PictureView::NeedsImage(const Picture& picture) {
+    // An image of its own holds 4 more bytes a pixel (8 MiB for the two views of a
+    // 16 x 65535 picture); rows of a width that is no multiple of 4 pixels QImage
+    // cannot take in place.
+    return picture.Transparent || picture.Width() % 4 != 0;
 }
-}  // namespace
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     // Paints only its picture; the window's background shows everywhere else.
@@ -27,16 +24,17 @@ void PictureView::SetPicture(const Picture& picture) { SetPicture(Picture(pictur
 
 void PictureView::SetPicture(Picture&& picture) {
     picture_ = std::move(picture);
-    if (DrawnFromItsPixels(picture_))
-        image_ = QImage();
-    else
+    if (NeedsImage(picture_))
         ToQImage(picture_, image_);
+    else
+        image_ = QImage();
     update();
 }
 
 void PictureView::SetPicture(Picture&& picture, QImage&& drawn) {
     picture_ = std::move(picture);
-    image_ = DrawnFromItsPixels(picture_) ? QImage() : std::move(drawn);
+    image_ = NeedsImage(picture_) ? std::move(drawn) : QImage();
+    if (NeedsImage(picture_) && image_.isNull()) ToQImage(picture_, image_);
     update();
 }
 
