@@ -43,7 +43,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     Image2 = ui_->Image2;
     ColourList = ui_->ColourList;
     Lines = ui_->Lines;
-    OpenPictureDialog.MakeOnceActive(this, [this](vantile::PictureFileDialog* dialog) {
+    OpenPictureDialog.MakeOnFirstUse(this, [this](vantile::PictureFileDialog* dialog) {
         if (auto* drops = findChild<vantile::DropTarget*>(QString(), Qt::FindDirectChildrenOnly)) drops->Cover(dialog);
     });
     Button2 = ui_->Button2;

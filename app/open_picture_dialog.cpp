@@ -5,12 +5,10 @@
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -26,7 +24,6 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -258,39 +255,9 @@ bool PictureFileDialog::Execute() {
     return true;
 }
 
-namespace {
-// Runs `then` once `window` is first active, by then painted, with its focus shown.
-class AfterFirstActivation : public QObject {
-public:
-    AfterFirstActivation(QWidget* window, std::function<void()> then)
-        : QObject(window), window_(window), then_(std::move(then)) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::WindowActivate) {
-            window_->removeEventFilter(this);
-            QTimer::singleShot(0, window_, then_);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    std::function<void()> then_;
-};
-}  // namespace
-
-void PictureChooser::MakeOnceActive(QWidget* window, std::function<void(PictureFileDialog*)> made) {
-    parent_ = window;
+void PictureChooser::MakeOnFirstUse(QWidget* parent, std::function<void(PictureFileDialog*)> made) {
+    parent_ = parent;
     made_ = std::move(made);
-    new AfterFirstActivation(window, [this] {
-        // The repaint that shows the focus first.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        Get();
-    });
 }
 
 PictureFileDialog* PictureChooser::Get() {

@@ -81,13 +81,12 @@ private:
     int filter_row_ = 0;
 };
 
-// A window's chooser, made once the window is first active, or at its first use if
-// that comes sooner: a file dialog costs a fifth of the window's start, which need not
-// wait for it. Until then this keeps the name the chooser is to offer.
+// A window's chooser, made at its first use: a file dialog costs a fifth of the
+// window's start. Until then this keeps the name the chooser is to offer.
 class PictureChooser {
 public:
-    // The chooser is to be a child of `window`; `made` runs once it exists.
-    void MakeOnceActive(QWidget* window, std::function<void(PictureFileDialog*)> made);
+    // The chooser is to be a child of `parent`; `made` runs once it exists.
+    void MakeOnFirstUse(QWidget* parent, std::function<void(PictureFileDialog*)> made);
     // The chooser, made now if it is not yet.
     PictureFileDialog* Get();
     PictureFileDialog* operator->() { return Get(); }
