@@ -43,9 +43,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     Image2 = ui_->Image2;
     ColourList = ui_->ColourList;
     Lines = ui_->Lines;
-    OpenPictureDialog.MakeOnFirstUse(this, [this](vantile::PictureFileDialog* dialog) {
-        if (auto* drops = findChild<vantile::DropTarget*>(QString(), Qt::FindDirectChildrenOnly)) drops->Cover(dialog);
-    });
+    OpenPictureDialog = new vantile::PictureFileDialog(this);
     Button2 = ui_->Button2;
     Button3 = ui_->Button3;
     MainMenu1 = ui_->MainMenu1;
@@ -203,7 +201,7 @@ void TForm1::ShowPaletteIndex(int index) {
 
 void TForm1::OpenFile(const QString& file_name) {
     vantile::RunGuarded(this, [&] {
-        OpenPictureDialog.SetFileName(file_name);
+        OpenPictureDialog->SetFileName(file_name);
         LoadPicture(file_name, false);
     });
 }

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QMainWindow>
 
-#include "open_picture_dialog.h"
 #include "user_remaps.h"
 
 class QAction;
@@ -29,6 +28,7 @@ class FileWatch;
 class ListBox;
 class MenuStyle;
 class Panel;
+class PictureFileDialog;
 class PictureView;
 class SpeedButton;
 }  // namespace vantile
@@ -48,7 +48,7 @@ public:
     vantile::PictureView* Image2;
     vantile::ListBox* ColourList;
     QPlainTextEdit* Lines;
-    vantile::PictureChooser OpenPictureDialog;
+    vantile::PictureFileDialog* OpenPictureDialog;
     QPushButton* Button2;
     QPushButton* Button3;
     QMenuBar* MainMenu1;

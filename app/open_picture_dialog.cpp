@@ -255,23 +255,4 @@ bool PictureFileDialog::Execute() {
     return true;
 }
 
-void PictureChooser::MakeOnFirstUse(QWidget* parent, std::function<void(PictureFileDialog*)> made) {
-    parent_ = parent;
-    made_ = std::move(made);
-}
-
-PictureFileDialog* PictureChooser::Get() {
-    if (dialog_ == nullptr) {
-        dialog_ = new PictureFileDialog(parent_);
-        dialog_->SetFileName(file_name_);
-        if (made_) made_(dialog_);
-    }
-    return dialog_;
-}
-
-void PictureChooser::SetFileName(const QString& file_name) {
-    file_name_ = file_name;
-    if (dialog_ != nullptr) dialog_->SetFileName(file_name);
-}
-
 }  // namespace vantile

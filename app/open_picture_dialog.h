@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 
 #include <QFileDialog>
@@ -79,26 +78,6 @@ private:
     bool columns_fitted_ = false;
     QString file_name_;
     int filter_row_ = 0;
-};
-
-// A window's chooser, made at its first use: a file dialog costs a fifth of the
-// window's start. Until then this keeps the name the chooser is to offer.
-class PictureChooser {
-public:
-    // The chooser is to be a child of `parent`; `made` runs once it exists.
-    void MakeOnFirstUse(QWidget* parent, std::function<void(PictureFileDialog*)> made);
-    // The chooser, made now if it is not yet.
-    PictureFileDialog* Get();
-    PictureFileDialog* operator->() { return Get(); }
-    operator PictureFileDialog*() { return Get(); }
-    // PictureFileDialog::SetFileName, without making the chooser.
-    void SetFileName(const QString& file_name);
-
-private:
-    QWidget* parent_ = nullptr;
-    std::function<void(PictureFileDialog*)> made_;
-    PictureFileDialog* dialog_ = nullptr;  // owned by parent_
-    QString file_name_;
 };
 
 }  // namespace vantile

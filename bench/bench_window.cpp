@@ -70,8 +70,8 @@ BENCHMARK(BM_PaneWith65535Codes)->Unit(benchmark::kMillisecond);
 // The window made and shown as the program starts it, against a plain window holding
 // just a text pane of the same size, in turn, so both meet the same machine: `ratio` is
 // the window's time over the plain one's. What the start makes that its first paint
-// does not need (the chooser, made once the window is active) shows here; the process's
-// start and the first font and style loading, most of a real start, do not.
+// does not need (the chooser) shows here; the process's start and the first font and
+// style loading, most of a real start, do not.
 void BM_WindowStartOverPlainPane(benchmark::State& state) {
     std::int64_t window = 0, plain = 0;
     QElapsedTimer timer;
