@@ -244,9 +244,9 @@ void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
     file_watch_->Follow(native_name, stamp);
     const bool remapped = !user_remaps_.All().empty();
     if (!remapped) {
-        // What the chain would make of it, made while the map is collected; the pane
-        // takes the codes meanwhile.
-        vantile::NewPicture made(source);
+        // What the chain would make of it, made while the map is collected. The mapped
+        // picture has the source's size and transparency mark.
+        vantile::NewPicture made(source, vantile::PictureView::NeedsImage(source));
         // Nothing shows until every part is there: a part that fails leaves the window as it was.
         made.Wait();
         if (made.HasCodes()) ShowLines(made.Lines());

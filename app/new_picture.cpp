@@ -1,5 +1,7 @@
 #include "new_picture.h"
 
+#include <sched.h>
+
 #include <cstdint>
 #include <system_error>
 
@@ -23,10 +25,18 @@ auto Beside(std::launch how, Part part) -> std::future<decltype(part())> {
         return std::async(std::launch::deferred, part);
     }
 }
+
+// On one core the threads only take turns with the calling thread and cost their start.
+// Asked at each load: the cores allowed may change while the program runs.
+bool MoreThanOneCore() {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
+}
 }  // namespace
 
-NewPicture::NewPicture(const Picture& source) {
-    const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads
+NewPicture::NewPicture(const Picture& source, bool drawn) {
+    const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads &&
+                                       MoreThanOneCore()
                                    ? std::launch::async
                                    : std::launch::deferred;
     map_future_ = Beside(beside, [&source] {
@@ -34,9 +44,9 @@ NewPicture::NewPicture(const Picture& source) {
         CollectColours(source, collected);
         return collected;
     });
-    source_image_future_ = Beside(beside, [&source] { return ToQImage(source); });
+    if (drawn) source_image_future_ = Beside(beside, [&source] { return ToQImage(source); });
     mapped_ = MapCollected(source);
-    mapped_image_future_ = Beside(beside, [this] { return ToQImage(mapped_.picture); });
+    if (drawn) mapped_image_future_ = Beside(beside, [this] { return ToQImage(mapped_.picture); });
     if (mapped_.codes) lines_ = LinesText(*mapped_.codes);
 }
 

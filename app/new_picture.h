@@ -18,8 +18,9 @@ namespace vantile {
 class NewPicture {
 public:
     // Starts on `source`, which must stay as it is until Wait() returns or this ends
-    // (which waits for the parts still in the making).
-    explicit NewPicture(const Picture& source);
+    // (which waits for the parts still in the making). Without `drawn` the pictures
+    // as drawn are not made, and their Take functions give null images.
+    explicit NewPicture(const Picture& source, bool drawn = true);
     NewPicture(const NewPicture&) = delete;
     NewPicture& operator=(const NewPicture&) = delete;
 

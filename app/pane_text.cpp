@@ -13,10 +13,42 @@ namespace {
 // Rewriting more lines than this share in place costs more than one whole replacement.
 constexpr qsizetype kMostLinesRewritten = 64;
 
+// Wider than any code, in any font: wrapped, it fills whole lines of the view.
+constexpr int kWideLineLength = 64;
+
+// The pane's layout keeps the number of the widest line it has laid out, and when that
+// line is rewritten narrower it measures every line again, giving each a layout of its
+// own: 20 ms and 20 MiB for 65535 codes at the re-map that rewrites it. So the number
+// is moved past the last line, where no rewrite reaches it, and the widest width is that
+// of a line filling the view, which no code exceeds.
+void ParkWidestLine(QPlainTextEdit* pane) {
+    QTextDocument* document = pane->document();
+    const bool modified = document->isModified();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    const int end = cursor.position();
+    // A line after the last: laid out, it is the widest and takes the number.
+    cursor.insertText(u'\n' + QString(kWideLineLength, u'0'));
+    document->documentLayout()->blockBoundingRect(document->lastBlock());
+    // Its break goes first: one line fewer, the number stays past the end. Then its
+    // text, from a line that has not the number: nothing else is measured.
+    cursor.setPosition(end);
+    cursor.setPosition(end + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    document->setUndoRedoEnabled(true);
+    document->setModified(modified);
+}
+
 // Takes `text` whole. A long text needs the scroll bar, which narrows the view: shown
 // after the text (in a later pass, as the view shows it), it makes the pane lay out
 // every line a second time. So it is shown first, while the old text is short.
 void TakeWhole(QPlainTextEdit* pane, const QString& text, qsizetype lines) {
+    // The layout forgets its widest width only when a replacement leaves fewer lines:
+    // a pane of one line is given a second one first, which the replacement takes away.
+    if (pane->document()->blockCount() == 1) QTextCursor(pane->document()).insertText(QStringLiteral("\n"));
     QScrollBar* bar = pane->verticalScrollBar();
     const qsizetype fit = pane->viewport()->height() / qMax(1, pane->fontMetrics().lineSpacing());
     if (lines > fit && pane->isVisible() && !bar->isVisible() &&
@@ -26,6 +58,7 @@ void TakeWhole(QPlainTextEdit* pane, const QString& text, qsizetype lines) {
         pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     pane->setPlainText(text);
+    ParkWidestLine(pane);
 }
 
 // The lines of `text`, its last line break ending the last line (a last empty block follows it).

@@ -7,6 +7,13 @@
 
 namespace vantile {
 
+bool PictureView::NeedsImage(const Picture& picture) {
+    // An image of its own holds 4 more bytes a pixel (8 MiB for the two views of a
+    // 16 x 65535 picture); rows of a width that is no multiple of 4 pixels QImage
+    // cannot take in place.
+    return picture.Transparent || picture.Width() % 4 != 0;
+}
+
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     // Paints only its picture; the window's background shows everywhere else.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -17,14 +24,18 @@ void PictureView::SetPicture(const Picture& picture) { SetPicture(Picture(pictur
 
 void PictureView::SetPicture(Picture&& picture) {
     picture_ = std::move(picture);
-    ToQImage(picture_, image_);
+    if (NeedsImage(picture_))
+        ToQImage(picture_, image_);
+    else
+        image_ = QImage();
     update();
     emit PictureChanged();
 }
 
 void PictureView::SetPicture(Picture&& picture, QImage&& drawn) {
     picture_ = std::move(picture);
-    image_ = std::move(drawn);
+    image_ = NeedsImage(picture_) ? std::move(drawn) : QImage();
+    if (NeedsImage(picture_) && image_.isNull()) ToQImage(picture_, image_);
     update();
     emit PictureChanged();
 }
@@ -41,7 +52,14 @@ void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Nearest-neighbour: every picture pixel shows as a solid block.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image_);
+    if (!image_.isNull()) {
+        painter.drawImage(target, image_);
+        return;
+    }
+    // Blue, green, red: the bytes of a pixel as the picture keeps them.
+    const QImage pixels(reinterpret_cast<const uchar*>(picture_.ScanLine(0)), picture_.Width(), picture_.Height(),
+                        qsizetype{picture_.Width()} * 3, QImage::Format_BGR888);
+    painter.drawImage(target, pixels);
 }
 
 }  // namespace vantile

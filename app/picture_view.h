@@ -17,8 +17,12 @@ public:
     void SetPicture(const Picture& picture);
     // Shows `picture`, taken over without a copy.
     void SetPicture(Picture&& picture);
-    // The same with the picture already made as drawn: ToQImage(picture).
+    // The same with the picture already made as drawn: ToQImage(picture), or a null
+    // image to have it made here if it is needed.
     void SetPicture(Picture&& picture, QImage&& drawn);
+    // Whether a view keeps `picture` as drawn, in an image of its own; an opaque
+    // picture whose rows QImage takes as they lie is drawn from its own pixels.
+    static bool NeedsImage(const Picture& picture);
     // The picture shown, 0 x 0 when there is none.
     const Picture& GetPicture() const { return picture_; }
     // True while a picture of at least one pixel is shown.
@@ -35,7 +39,7 @@ protected:
 
 private:
     Picture picture_;
-    QImage image_;  // picture_ as drawn, transparency mark applied
+    QImage image_;  // picture_ as drawn, transparency mark applied; none where its pixels are drawn
 };
 
 }  // namespace vantile

@@ -26,7 +26,8 @@ namespace {
 
 // How long start-up waits for the window manager to state the frame it will add.
 constexpr auto kFrameAnswerWait = std::chrono::milliseconds(250);
-constexpr auto kFramePoll = std::chrono::milliseconds(2);
+// A window manager answers within a millisecond or so; each look is one round trip.
+constexpr auto kFramePoll = std::chrono::microseconds(200);
 
 // A resize step larger than any screen: a window manager that keeps to the steps
 // lets no drag reach the next one.

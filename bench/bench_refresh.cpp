@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+
 #include "app/colour_list_model.h"
 #include "app/form_main.h"
 #include "app/list_box.h"
@@ -203,7 +207,8 @@ BENCHMARK(BM_LoadLargestPicture)->Unit(benchmark::kMillisecond);
 
 // The load and the pane alone in turn, iteration by iteration, so both meet the same
 // machine (other work on it moves either by a third from run to run): `ratio` is the
-// load's time over the pane's, the figure held to 1.15. Both start from the same idle
+// load's time over the pane's, the figure held to 1.15 (also under taskset -c 0: on
+// one core the load makes its parts on the calling thread). Both start from the same idle
 // pane: empty (Arg 0, the first load), or holding the codes of a picture one row
 // shorter (Arg 1, a new picture's codes replacing the old ones). The pane takes the
 // text as a load gives it, and lays out its lines in a later pass, as after the load.
@@ -271,6 +276,50 @@ BENCHMARK(BM_ReloadLargestPicture)->Unit(benchmark::kMillisecond);
 // The usual save: the codes come out as the pane has them.
 void BM_ReloadLargestPictureSameCodes(benchmark::State& state) { ReloadLargestPicture(state, false); }
 BENCHMARK(BM_ReloadLargestPictureSameCodes)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory in KiB.
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Two swatch clicks on the first entry after a fresh load, as a user makes them: away
+// from its index and to another. The first code line changes at each, and once it was
+// the widest line laid out, a click that made it narrower laid out all 65535 lines
+// anew (20 ms and 20 MiB more than the other click). `slower_ms` is the slower click,
+// `rss_growth_mib` what both together added; each should stay at the other click's.
+void BM_TwoSwatchClicksAfterLoad(benchmark::State& state) {
+    LoadedWindow w;
+    LargestFile file;
+    double slower = 0, growth = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form.Lines->clear();
+        RunLoop();
+        w.form.LoadPicture(file.path, false);
+        Shown(w.form);
+        w.form.ColourList->SetItemIndex(0);
+        w.form.ColourListClick(nullptr);
+        Shown(w.form);
+        const long before = ResidentKiB();
+        state.ResumeTiming();
+        double slower_here = 0;
+        for (int swatch : {0, 3}) {
+            timer.start();
+            w.form.Panel2Click(w.form.Swatch(swatch));
+            Shown(w.form);
+            slower_here = std::max(slower_here, timer.nsecsElapsed() / 1e6);
+        }
+        slower += slower_here;
+        growth += (ResidentKiB() - before) / 1024.0;
+    }
+    state.counters["slower_ms"] = slower / static_cast<double>(state.iterations());
+    state.counters["rss_growth_mib"] = growth / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TwoSwatchClicksAfterLoad)->Unit(benchmark::kMillisecond);
 
 // The chain's parts without the pane, to see where its time goes.
 void BM_MapAndEncodeOnly(benchmark::State& state) {

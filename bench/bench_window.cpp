@@ -3,10 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 #include "app/colour_list_model.h"
+#include "app/form_main.h"
 #include "app/list_box.h"
+#include "app/window_frame.h"
 
 namespace {
 
@@ -63,5 +66,43 @@ void BM_PaneWith65535Codes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaneWith65535Codes)->Unit(benchmark::kMillisecond);
+
+// The window made and shown as the program starts it, against a plain window holding
+// just a text pane of the same size, in turn, so both meet the same machine: `ratio` is
+// the window's time over the plain one's. What the start makes that its first paint
+// does not need (the chooser) shows here; the process's start and the first font and
+// style loading, most of a real start, do not.
+void BM_WindowStartOverPlainPane(benchmark::State& state) {
+    std::int64_t window = 0, plain = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        {
+            TForm1 form;
+            vantile::ForbidDragResize(&form);
+            vantile::PlaceAtDesktopCentre(&form);
+            form.show();
+            QCoreApplication::processEvents();
+            form.repaint();
+        }
+        window += timer.nsecsElapsed();
+        timer.start();
+        {
+            QWidget bare;
+            bare.resize(616, 548);
+            auto* pane = new QPlainTextEdit(&bare);
+            pane->setGeometry(0, 216, 409, 329);
+            bare.show();
+            QCoreApplication::processEvents();
+            bare.repaint();
+        }
+        plain += timer.nsecsElapsed();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = window / 1e6 / iterations;
+    state.counters["plain_ms"] = plain / 1e6 / iterations;
+    state.counters["ratio"] = plain > 0 ? static_cast<double>(window) / static_cast<double>(plain) : 0.0;
+}
+BENCHMARK(BM_WindowStartOverPlainPane)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -158,18 +158,23 @@ void TestPictureView::newPictureIsWhatTheChainMakes_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("transparent");
-    QTest::newRow("sixteen columns") << 16 << 600 << false;
-    QTest::newRow("sixteen columns, transparency mark") << 16 << 600 << true;
-    QTest::newRow("narrower: no codes") << 15 << 600 << false;
+    QTest::addColumn<bool>("drawn");  // the pictures as drawn are made too
+    QTest::newRow("sixteen columns") << 16 << 600 << false << true;
+    QTest::newRow("sixteen columns, transparency mark") << 16 << 600 << true << true;
+    QTest::newRow("narrower: no codes") << 15 << 600 << false << true;
     // Large enough for threads of its own.
-    QTest::newRow("large") << 16 << 5000 << true;
-    QTest::newRow("large and narrower") << 15 << 5000 << false;
+    QTest::newRow("large") << 16 << 5000 << true << true;
+    QTest::newRow("large and narrower") << 15 << 5000 << false << true;
+    // For views that draw the pictures from their pixels.
+    QTest::newRow("not drawn") << 16 << 600 << false << false;
+    QTest::newRow("large, not drawn") << 16 << 5000 << false << false;
 }
 
 void TestPictureView::newPictureIsWhatTheChainMakes() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(bool, transparent);
+    QFETCH(bool, drawn);
     Picture source = Distinct(width, height);
     for (int r = 0; r < height; r += 3) source.ScanLine(r)[r % width] = {0, 0, 0};  // colours that come back
     source.Transparent = transparent;
@@ -178,16 +183,16 @@ void TestPictureView::newPictureIsWhatTheChainMakes() {
     vantile::CollectColours(source, map);
     const Picture mapped = vantile::MapPicture(source, map);
     const auto codes = vantile::EncodeLines(mapped);
-    vantile::NewPicture made(source);
+    vantile::NewPicture made(source, drawn);
     QCOMPARE(made.HasCodes(), codes.has_value());
     QCOMPARE(made.Lines(), codes ? vantile::LinesText(*codes) : std::string());
     made.Wait();
     const vantile::ColourMap made_map = made.TakeMap();
     QCOMPARE(made_map.Count(), map.Count());
     for (int i = 0; i < map.Count(); ++i) QCOMPARE(made_map.EntryText(i), map.EntryText(i));
-    QCOMPARE(made.TakeSourceImage(), vantile::ToQImage(source));
+    QCOMPARE(made.TakeSourceImage(), drawn ? vantile::ToQImage(source) : QImage());
     QCOMPARE(made.TakeMappedPicture(), mapped);
-    QCOMPARE(made.TakeMappedImage(), vantile::ToQImage(mapped));
+    QCOMPARE(made.TakeMappedImage(), drawn ? vantile::ToQImage(mapped) : QImage());
 }
 
 VANTILE_QTEST_MAIN(TestPictureView)
