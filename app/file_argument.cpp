@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "form_main.h"
-#include "native_name.h"
+#include "routes/native_name.h"
 
 namespace vantile {
 

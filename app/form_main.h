@@ -8,7 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 
-#include "user_remaps.h"
+#include "load/user_remaps.h"
 
 class QAction;
 class QMenu;

@@ -8,8 +8,8 @@
 
 #include "application_title.h"
 #include "command_line.h"
-#include "event_bindings.h"
-#include "failure_display.h"
+#include "controls/event_bindings.h"
+#include "controls/failure_display.h"
 #include "file_argument.h"
 #include "form_main.h"
 #include "no_settings.h"

@@ -6,7 +6,7 @@
 #include <QToolTip>
 
 #include "colour_list_model.h"
-#include "list_box.h"
+#include "controls/list_box.h"
 
 namespace vantile {
 

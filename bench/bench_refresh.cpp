@@ -24,13 +24,13 @@
 #include <string>
 
 #include "app/colour_list_model.h"
+#include "app/controls/list_box.h"
+#include "app/controls/panel.h"
+#include "app/controls/picture_view.h"
+#include "app/copy_out/picture_menu.h"
+#include "app/copy_out/spin_window.h"
 #include "app/form_main.h"
-#include "app/list_box.h"
 #include "app/pane_text.h"
-#include "app/panel.h"
-#include "app/picture_menu.h"
-#include "app/picture_view.h"
-#include "app/spin_window.h"
 #include "pipeline/line_text.h"
 #include "pipeline/load_picture.h"
 #include "pipeline/stages.h"

@@ -7,8 +7,8 @@
 #include <QPlainTextEdit>
 
 #include "app/colour_list_model.h"
+#include "app/controls/list_box.h"
 #include "app/form_main.h"
-#include "app/list_box.h"
 #include "app/window_frame.h"
 
 namespace {

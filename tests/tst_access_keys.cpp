@@ -1,4 +1,4 @@
-#include "app/access_keys.h"
+#include "app/controls/access_keys.h"
 #include "qt_test_main.h"
 
 class TestAccessKeys : public QObject {

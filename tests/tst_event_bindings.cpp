@@ -4,11 +4,11 @@
 #include <QMenuBar>
 
 #include "app/colour_list_model.h"
-#include "app/event_bindings.h"
+#include "app/controls/event_bindings.h"
+#include "app/controls/list_box.h"
+#include "app/controls/panel.h"
+#include "app/controls/speed_button.h"
 #include "app/form_main.h"
-#include "app/list_box.h"
-#include "app/panel.h"
-#include "app/speed_button.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 

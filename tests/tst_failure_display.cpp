@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/failure_display.h"
+#include "app/controls/failure_display.h"
 #include "pipeline/failures.h"
 #include "qt_test_main.h"
 

@@ -1,4 +1,4 @@
-#include "app/fit_picture_rect.h"
+#include "app/controls/fit_picture_rect.h"
 #include "qt_test_main.h"
 
 using vantile::DrawnSize;

@@ -3,9 +3,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/controls/menu_style.h"
+#include "app/controls/speed_button.h"
 #include "app/form_main.h"
-#include "app/menu_style.h"
-#include "app/speed_button.h"
 #include "qt_test_main.h"
 
 namespace {

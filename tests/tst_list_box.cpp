@@ -5,7 +5,7 @@
 #include <QWheelEvent>
 
 #include "app/colour_list_model.h"
-#include "app/list_box.h"
+#include "app/controls/list_box.h"
 #include "qt_test_main.h"
 
 using vantile::ColourListModel;

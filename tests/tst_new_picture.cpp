@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 
 #include "app/colour_list_model.h"
+#include "app/controls/picture_view.h"
 #include "app/form_main.h"
-#include "app/picture_view.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 

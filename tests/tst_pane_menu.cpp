@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 
 #include "app/colour_list_model.h"
+#include "app/controls/list_box.h"
+#include "app/controls/panel.h"
+#include "app/copy_out/shell_command.h"
 #include "app/form_main.h"
-#include "app/list_box.h"
-#include "app/panel.h"
-#include "app/shell_command.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 

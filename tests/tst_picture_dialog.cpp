@@ -12,11 +12,11 @@
 #include <QTreeView>
 
 #include "app/colour_list_model.h"
+#include "app/controls/list_box.h"
+#include "app/controls/speed_button.h"
 #include "app/form_main.h"
-#include "app/list_box.h"
 #include "app/no_settings.h"
-#include "app/open_picture_dialog.h"
-#include "app/speed_button.h"
+#include "app/routes/open_picture_dialog.h"
 #include "qt_test_main.h"
 #include "window_script.h"
 

@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 
 #include "app/colour_list_model.h"
+#include "app/controls/list_box.h"
+#include "app/controls/panel.h"
+#include "app/controls/picture_view.h"
+#include "app/copy_out/spin_window.h"
 #include "app/form_main.h"
-#include "app/list_box.h"
-#include "app/panel.h"
-#include "app/picture_view.h"
-#include "app/spin_window.h"
 #include "preview/spin_image.h"
 #include "qt_test_main.h"
 #include "window_script.h"

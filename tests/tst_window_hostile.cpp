@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 
 #include "app/colour_list_model.h"
+#include "app/controls/list_box.h"
+#include "app/controls/panel.h"
+#include "app/controls/picture_view.h"
+#include "app/controls/speed_button.h"
 #include "app/form_main.h"
-#include "app/list_box.h"
-#include "app/panel.h"
-#include "app/picture_view.h"
-#include "app/speed_button.h"
 #include "pipeline/failures.h"
 #include "tests/support/hostile_files.h"
 #include "qt_test_main.h"

@@ -1,4 +1,4 @@
-#include "native_name.h"
+#include "routes/native_name.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

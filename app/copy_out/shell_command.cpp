@@ -1,4 +1,4 @@
-#include "shell_command.h"
+#include "copy_out/shell_command.h"
 
 #include <unistd.h>
 

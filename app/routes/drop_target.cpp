@@ -1,4 +1,4 @@
-#include "drop_target.h"
+#include "routes/drop_target.h"
 
 #include <QDropEvent>
 #include <QFileInfo>

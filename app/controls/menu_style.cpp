@@ -1,4 +1,4 @@
-#include "menu_style.h"
+#include "controls/menu_style.h"
 
 #include <QPainter>
 #include <QStyleOptionMenuItem>

@@ -1,4 +1,4 @@
-#include "access_keys.h"
+#include "controls/access_keys.h"
 
 #include <QSet>
 #include <QStringList>

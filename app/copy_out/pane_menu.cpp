@@ -1,4 +1,4 @@
-#include "pane_menu.h"
+#include "copy_out/pane_menu.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "pipeline/line_text.h"
-#include "shell_command.h"
+#include "copy_out/shell_command.h"
 
 namespace vantile {
 

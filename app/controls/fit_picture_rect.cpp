@@ -1,4 +1,4 @@
-#include "fit_picture_rect.h"
+#include "controls/fit_picture_rect.h"
 
 namespace vantile {
 

@@ -1,9 +1,9 @@
-#include "picture_view.h"
+#include "controls/picture_view.h"
 
 #include <QPainter>
 
-#include "fit_picture_rect.h"
-#include "picture_bridge.h"
+#include "controls/fit_picture_rect.h"
+#include "controls/picture_bridge.h"
 
 namespace vantile {
 

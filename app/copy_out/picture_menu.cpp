@@ -1,4 +1,4 @@
-#include "picture_menu.h"
+#include "copy_out/picture_menu.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,9 +10,9 @@
 #include "pipeline/png_encoder.h"
 #include "preview/palette_image.h"
 #include "preview/spin_image.h"
-#include "failure_display.h"
-#include "picture_view.h"
-#include "spin_window.h"
+#include "controls/failure_display.h"
+#include "controls/picture_view.h"
+#include "copy_out/spin_window.h"
 
 namespace vantile {
 

@@ -1,4 +1,4 @@
-#include "list_box.h"
+#include "controls/list_box.h"
 
 #include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "picture_bridge.h"
+#include "controls/picture_bridge.h"
 
 #include <QColor>
 #include <QImage>

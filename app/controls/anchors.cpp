@@ -1,4 +1,4 @@
-#include "anchors.h"
+#include "controls/anchors.h"
 
 #include <QEvent>
 #include <QVariant>

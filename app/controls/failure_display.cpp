@@ -1,4 +1,4 @@
-#include "failure_display.h"
+#include "controls/failure_display.h"
 
 #include <new>
 

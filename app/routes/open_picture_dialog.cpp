@@ -1,4 +1,4 @@
-#include "open_picture_dialog.h"
+#include "routes/open_picture_dialog.h"
 
 #include <cmath>
 

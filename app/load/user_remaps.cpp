@@ -1,4 +1,4 @@
-#include "user_remaps.h"
+#include "load/user_remaps.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "event_bindings.h"
+#include "controls/event_bindings.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QStringList>
 
-#include "list_box.h"
-#include "panel.h"
+#include "controls/list_box.h"
+#include "controls/panel.h"
 
 namespace vantile {
 

@@ -1,4 +1,4 @@
-#include "new_picture.h"
+#include "load/new_picture.h"
 
 #include <sched.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "pipeline/line_text.h"
-#include "picture_bridge.h"
+#include "controls/picture_bridge.h"
 
 namespace vantile {
 

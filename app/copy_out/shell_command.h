@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "user_remaps.h"
+#include "load/user_remaps.h"
 
 namespace vantile {
 

@@ -1,4 +1,4 @@
-#include "bevel.h"
+#include "controls/bevel.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "spin_window.h"
+#include "copy_out/spin_window.h"
 
 #include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
 
-#include "picture_view.h"
+#include "controls/picture_view.h"
 
 namespace vantile {
 

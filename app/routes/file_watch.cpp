@@ -1,4 +1,4 @@
-#include "file_watch.h"
+#include "routes/file_watch.h"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pipeline/stages.h"
-#include "user_remaps.h"
+#include "load/user_remaps.h"
 
 class QMenu;
 class QPlainTextEdit;
