@@ -54,7 +54,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     // The resources live in a static library, where nothing else would pull them in.
     Q_INIT_RESOURCE(vantile);
     ui_->setupUi(this);
+    TakeComponents();
+    SetUpColourList();
+    // References between components, resolved once all exist.
+    ResolveImageIndexes();
+    StyleMenus();
+    PlaceClientArea();
+    BindHandlers();
+    AddOpenRoutesAndTips();
+}
 
+void TForm1::TakeComponents() {
     Image1 = ui_->Image1;
     Image2 = ui_->Image2;
     ColourList = ui_->ColourList;
@@ -78,24 +88,30 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     Panel11 = ui_->Panel11, Panel12 = ui_->Panel12, Panel13 = ui_->Panel13, Panel14 = ui_->Panel14;
     Panel15 = ui_->Panel15, Panel16 = ui_->Panel16, Panel17 = ui_->Panel17, Panel18 = ui_->Panel18;
     Panel19 = ui_->Panel19;
+}
 
+void TForm1::SetUpColourList() {
     const QVariant item_height = ColourList->property("ItemHeight");
     ColourItems = new vantile::ColourListModel(item_height.isValid() ? item_height.toInt() : kDefaultItemHeight, this);
     ColourList->setModel(ColourItems);
+}
 
-    // References between components, resolved once all exist.
-    ResolveImageIndexes();
+void TForm1::StyleMenus() {
     menu_style_ = new vantile::MenuStyle();
     menu_style_->setParent(this);
     MainMenu1->setStyle(menu_style_);
     File1->setStyle(menu_style_);
     AssignMenuAccessKeys();
     connect(File1, &QMenu::aboutToShow, this, &TForm1::AssignMenuAccessKeys);
+}
 
+void TForm1::PlaceClientArea() {
     anchors_ = new vantile::AnchorLayer(centralWidget(), centralWidget()->minimumSize());
     SetClientSize();
     ColourList->setFocus();
+}
 
+void TForm1::BindHandlers() {
     vantile::EventBindings bindings;
     try {
         bindings = vantile::ResolveEventBindings(this, staticMetaObject);
@@ -107,7 +123,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
         click.connect(click.source, this, [this, click] { RunHandler(click.handler, click.source); });
     // The create handler runs once every event is bound.
     if (bindings.on_create.isValid()) RunHandler(bindings.on_create, this);
-    AddOpenRoutesAndTips();
 }
 
 TForm1::~TForm1() {
@@ -227,10 +242,7 @@ void TForm1::OpenNativeFile(const QByteArray& file_name) {
 void TForm1::LoadPicture(const QString& file_name, bool reload) { LoadPicture(vantile::NativeName(file_name), reload); }
 
 void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
-    const int selected = SelectedEntry();
-    const vantile::TColor selected_colour = selected >= 0 ? ColourItems->Map().EntryColour(selected) : 0;
-    const int pane_scroll = Lines->verticalScrollBar()->value();
-    const int list_scroll = ColourList->verticalScrollBar()->value();
+    const ViewPlace place = CurrentPlace();
     // Cleared before the file is touched, so a failed load leaves no selection; a
     // failed reload leaves everything as it was.
     if (!reload) ColourList->SetItemIndex(-1);
@@ -238,10 +250,7 @@ void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
     const vantile::FileStamp stamp = vantile::StampOf(native_name);
     // The bytes the file system gave: a name that is not UTF-8 is opened as it is.
     vantile::Picture source = vantile::LoadSourcePicture(native_name.toStdString());
-    if (!reload) user_remaps_.Clear();
-    loaded_native_ = native_name;
-    loaded_file_ = QFile::decodeName(native_name);
-    file_watch_->Follow(native_name, stamp);
+    FollowFile(native_name, stamp, reload);
     const bool remapped = !user_remaps_.All().empty();
     if (!remapped) {
         // What the chain would make of it, made while the map is collected. The mapped
@@ -249,14 +258,44 @@ void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
         vantile::NewPicture made(source, vantile::PictureView::NeedsImage(source));
         // Nothing shows until every part is there: a part that fails leaves the window as it was.
         made.Wait();
-        if (made.HasCodes()) ShowLines(made.Lines());
-        Image1->SetPicture(std::move(source), made.TakeSourceImage());
-        ColourItems->Reset([&](vantile::ColourMap& map) { map = made.TakeMap(); });
-        Image2->SetPicture(made.TakeMappedPicture(), made.TakeMappedImage());
+        ShowNewPicture(std::move(source), made);
     } else {
         Image1->SetPicture(std::move(source));
         ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
     }
+    const int selection = GiveBackRemaps(reload ? place.selected : -1, place.selected_colour);
+    if (remapped) Button2Click(nullptr);
+    const QString tip =
+        vantile::PictureToolTip(loaded_file_, Image1->GetPicture().Width(), Image1->GetPicture().Height());
+    Image1->setToolTip(tip);
+    Image2->setToolTip(tip);
+    if (reload)
+        RestorePlace(place, selection);
+    else
+        ShowFromTop();
+}
+
+TForm1::ViewPlace TForm1::CurrentPlace() const {
+    const int selected = SelectedEntry();
+    return {selected, selected >= 0 ? ColourItems->Map().EntryColour(selected) : 0,
+            Lines->verticalScrollBar()->value(), ColourList->verticalScrollBar()->value()};
+}
+
+void TForm1::FollowFile(const QByteArray& native_name, const vantile::FileStamp& stamp, bool reload) {
+    if (!reload) user_remaps_.Clear();
+    loaded_native_ = native_name;
+    loaded_file_ = QFile::decodeName(native_name);
+    file_watch_->Follow(native_name, stamp);
+}
+
+void TForm1::ShowNewPicture(vantile::Picture source, vantile::NewPicture& made) {
+    if (made.HasCodes()) ShowLines(made.Lines());
+    Image1->SetPicture(std::move(source), made.TakeSourceImage());
+    ColourItems->Reset([&](vantile::ColourMap& map) { map = made.TakeMap(); });
+    Image2->SetPicture(made.TakeMappedPicture(), made.TakeMappedImage());
+}
+
+int TForm1::GiveBackRemaps(int selected, vantile::TColor selected_colour) {
     // The user's re-maps whose colour is still there, and where the selected colour
     // went; the rest of the entries keep the 15 + 1 rule.
     std::vector<vantile::TColor> kept;
@@ -265,8 +304,7 @@ void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
         kept.push_back(remap.colour);
         last_seen.push_back(remap.position);
     }
-    const bool keep_selection = reload && selected >= 0;
-    if (keep_selection) {
+    if (selected >= 0) {
         kept.push_back(selected_colour);
         last_seen.push_back(selected);
     }
@@ -274,30 +312,29 @@ void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
     user_remaps_.Relocate(positions);
     for (std::size_t i = 0; i < user_remaps_.All().size(); ++i)
         if (positions[i] >= 0) ColourItems->RemapEntry(positions[i], user_remaps_.All()[i].index);
-    if (remapped) Button2Click(nullptr);
-    const QString tip =
-        vantile::PictureToolTip(loaded_file_, Image1->GetPicture().Width(), Image1->GetPicture().Height());
-    Image1->setToolTip(tip);
-    Image2->setToolTip(tip);
-    if (!reload) {
-        // A new picture is read from its top: the old list's and pane's places mean nothing in it.
-        ColourList->scrollToTop();
-        ColourList->horizontalScrollBar()->setValue(0);
-        Lines->verticalScrollBar()->setValue(0);
-        Lines->horizontalScrollBar()->setValue(0);
-        return;
-    }
-    if (keep_selection && positions.back() >= 0) {
+    return selected >= 0 ? positions.back() : -1;
+}
+
+void TForm1::ShowFromTop() {
+    // A new picture is read from its top: the old list's and pane's places mean nothing in it.
+    ColourList->scrollToTop();
+    ColourList->horizontalScrollBar()->setValue(0);
+    Lines->verticalScrollBar()->setValue(0);
+    Lines->horizontalScrollBar()->setValue(0);
+}
+
+void TForm1::RestorePlace(const ViewPlace& place, int selection) {
+    if (selection >= 0) {
         // A selection makes the list lay out its rows at once, and slower with a row
         // current: laid out first, as a load's first paint would.
         ColourList->doItemsLayout();
-        ColourList->SetItemIndex(positions.back());
+        ColourList->SetItemIndex(selection);
         ColourListClick(nullptr);
     }
-    ColourList->verticalScrollBar()->setValue(list_scroll);
-    Lines->verticalScrollBar()->setValue(pane_scroll);
+    ColourList->verticalScrollBar()->setValue(place.list_scroll);
+    Lines->verticalScrollBar()->setValue(place.pane_scroll);
     // The selected colour may have moved out of the part in view: it is brought back.
-    if (keep_selection && positions.back() >= 0) ColourList->scrollTo(ColourItems->index(positions.back(), 0));
+    if (selection >= 0) ColourList->scrollTo(ColourItems->index(selection, 0));
 }
 
 void TForm1::ReloadFile(bool show_failure) {

@@ -28,10 +28,13 @@ class ColourListModel;
 class FileWatch;
 class ListBox;
 class MenuStyle;
+class NewPicture;
 class Panel;
+class Picture;
 class PictureFileDialog;
 class PictureView;
 class SpeedButton;
+struct FileStamp;
 }  // namespace vantile
 
 // All state lives in the controls; the layout comes from form_main.ui and every
@@ -106,10 +109,39 @@ signals:
     void HandlerStarted(const QString& name);
 
 private:
-    void RunHandler(const QMetaMethod& handler, QObject* sender);
+    // Where the list and the pane stood before a load; a reload goes back there.
+    struct ViewPlace {
+        int selected;  // the selected entry, -1 for none
+        vantile::TColor selected_colour;
+        int pane_scroll;
+        int list_scroll;
+    };
+
+    // The construction's steps, in order.
+    void TakeComponents();
+    void SetUpColourList();
     void ResolveImageIndexes();
+    void StyleMenus();
+    void PlaceClientArea();
+    void BindHandlers();
+
+    void RunHandler(const QMetaMethod& handler, QObject* sender);
     void AssignMenuAccessKeys();
     void SetClientSize();
+
+    // LoadPicture's steps, in order.
+    ViewPlace CurrentPlace() const;
+    // The file becomes the one loaded and watched; `reload` keeps the re-maps.
+    void FollowFile(const QByteArray& native_name, const vantile::FileStamp& stamp, bool reload);
+    // Takes every part of `made`, which was waited for, and `source` into the window.
+    void ShowNewPicture(vantile::Picture source, vantile::NewPicture& made);
+    // Gives the user's re-maps back to the entries whose colour is still there; returns
+    // where the colour of entry `selected` went (-1: gone, or no `selected`).
+    int GiveBackRemaps(int selected, vantile::TColor selected_colour);
+    // A new picture shows from its top; a reload keeps the list's and the pane's place
+    // and the selection at `selection`.
+    void ShowFromTop();
+    void RestorePlace(const ViewPlace& place, int selection);
     // The selected entry's position, or -1 when none is selected or the list is empty.
     int SelectedEntry() const;
     // The pane takes the codes' text `lines` (ASCII).
