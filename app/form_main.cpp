@@ -250,16 +250,19 @@ void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
     const vantile::FileStamp stamp = vantile::StampOf(native_name);
     // The bytes the file system gave: a name that is not UTF-8 is opened as it is.
     vantile::Picture source = vantile::LoadSourcePicture(native_name.toStdString());
-    FollowFile(native_name, stamp, reload);
-    const bool remapped = !user_remaps_.All().empty();
+    // A new picture starts without the old one's re-maps; they are cleared once it shows.
+    const bool remapped = reload && !user_remaps_.All().empty();
     if (!remapped) {
         // What the chain would make of it, made while the map is collected. The mapped
         // picture has the source's size and transparency mark.
         vantile::NewPicture made(source, vantile::PictureView::NeedsImage(source));
         // Nothing shows until every part is there: a part that fails leaves the window as it was.
         made.Wait();
+        // Only a picture that shows is the one named and watched.
+        FollowFile(native_name, stamp, reload);
         ShowNewPicture(std::move(source), made);
     } else {
+        FollowFile(native_name, stamp, reload);
         Image1->SetPicture(std::move(source));
         ColourItems->Reset([&](vantile::ColourMap& map) { vantile::CollectColours(Image1->GetPicture(), map); });
     }

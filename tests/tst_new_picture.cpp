@@ -150,6 +150,9 @@ void TestNewPicture::aFailedPartLeavesTheWindowAsItWas() {
     QCOMPARE(windowtest::ListedEntries(form_->ColourItems), entries);
     QCOMPARE(form_->Lines->toPlainText(), lines);
     QCOMPARE(form_->Image1->GetPicture().Height(), 2);
+    // Still named and watched: the file on screen is a.png.
+    QCOMPARE(form_->LoadedFile(), Path("a.png"));
+    QCOMPARE(form_->Image1->toolTip(), form_->Image2->toolTip());
 }
 
 VANTILE_QTEST_MAIN(TestNewPicture)
