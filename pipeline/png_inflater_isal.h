@@ -37,7 +37,8 @@
 #include "png_inflater_isal_zlib.h"
 #include "vector_state.h"
 
-namespace vantile::isal_inflater {
+namespace vantile {
+namespace isal_inflater {
 
 class IsalInflater final : public Inflater {
 public:
@@ -133,4 +134,5 @@ private:
     std::size_t trailer_size_ = 0;
 };
 
-}  // namespace vantile::isal_inflater
+}  // namespace isal_inflater
+}  // namespace vantile

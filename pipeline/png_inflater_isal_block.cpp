@@ -4,7 +4,8 @@
 #include "png_inflater_isal.h"
 #include "png_inflater_zlib.h"
 
-namespace vantile::isal_inflater {
+namespace vantile {
+namespace isal_inflater {
 
 namespace {
 
@@ -167,4 +168,5 @@ void IsalInflater::EndBlock(std::uint64_t end_bit) {
     stage_ = last_block_ ? Stage::kTrailer : Stage::kBlockHeader;
 }
 
-}  // namespace vantile::isal_inflater
+}  // namespace isal_inflater
+}  // namespace vantile

@@ -2,7 +2,8 @@
 
 #include <bit>
 
-namespace vantile::isal_inflater {
+namespace vantile {
+namespace isal_inflater {
 
 std::size_t AlignedStream::CopyNext(const KeptInput& kept) {
     const std::size_t next = from + size;
@@ -44,4 +45,5 @@ std::size_t AlignedStream::CopyNext(const KeptInput& kept) {
     return count;
 }
 
-}  // namespace vantile::isal_inflater
+}  // namespace isal_inflater
+}  // namespace vantile

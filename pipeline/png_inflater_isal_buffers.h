@@ -9,7 +9,8 @@
 #include <memory>
 #include <span>
 
-namespace vantile::isal_inflater {
+namespace vantile {
+namespace isal_inflater {
 
 constexpr std::size_t kHistory = 32 * 1024;
 constexpr std::size_t kOutputBlock = 64 * 1024;
@@ -146,4 +147,5 @@ struct AlignedStream {
     std::size_t CopyNext(const KeptInput& kept);
 };
 
-}  // namespace vantile::isal_inflater
+}  // namespace isal_inflater
+}  // namespace vantile

@@ -2,7 +2,8 @@
 
 #include "png_inflater_zlib.h"
 
-namespace vantile::isal_inflater {
+namespace vantile {
+namespace isal_inflater {
 
 namespace {
 
@@ -155,4 +156,5 @@ int ZlibTakeover::CopyWindow(std::uint8_t* out, std::size_t& size) {
     return result;
 }
 
-}  // namespace vantile::isal_inflater
+}  // namespace isal_inflater
+}  // namespace vantile

@@ -12,7 +12,8 @@
 #include "png_inflater.h"
 #include "png_inflater_isal_buffers.h"
 
-namespace vantile::isal_inflater {
+namespace vantile {
+namespace isal_inflater {
 
 // zlib's state after a block's header; it never writes output.
 class BlockHeaderReader {
@@ -91,4 +92,5 @@ private:
     std::uint64_t skip_ = 0;  // output zlib gives again, dropped
 };
 
-}  // namespace vantile::isal_inflater
+}  // namespace isal_inflater
+}  // namespace vantile
