@@ -7,7 +7,6 @@
 #endif
 
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,114 +17,27 @@
 #include "pipeline/png_decoder.h"
 #include "pipeline/png_inflater.h"
 #include "pipeline/png_source.h"
+#include "tests/support/inflater_runs.h"
 #include "tests/support/png_writer.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using inflatertest::Bytes;
+using inflatertest::Collector;
+using inflatertest::Deflate;
+using inflatertest::Inflated;
+using inflatertest::InflatedBy;
+using inflatertest::kNoLimit;
+using inflatertest::Logged;
+using inflatertest::Outcome;
 using vantile::InflateBackend;
 using vantile::InflateStatus;
 
-constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
-
-// Scanline-like data: smooth runs with grain, so that encoders use long and short
-// distances, literals and every kind of block.
-Bytes Picture(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes data(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t row = i / 3000;
-        data[i] = static_cast<std::uint8_t>((i % 3000) / 7 + row * 3 + (random() % 4 == 0 ? random() % 16 : 0));
-    }
-    return data;
-}
-
-Bytes Deflate(const Bytes& data, int level, int strategy = Z_DEFAULT_STRATEGY, int window_bits = 15,
-              const Bytes& dictionary = {}) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, window_bits, 8, strategy);
-    if (!dictionary.empty()) deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size()));
-    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 64);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-class Collector final : public vantile::InflateSink {
-public:
-    void Take(std::span<const std::uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
-    Bytes bytes_;
-};
-
-// Every call's status with the output so far, then the output.
-struct Outcome {
-    std::string calls;
-    Bytes output;
-    bool operator==(const Outcome&) const = default;
-};
-
-// Long logs are shown from a little before their first difference.
-std::string Shown(const std::string& calls) { return calls.size() <= 160 ? calls : "..." + calls.substr(calls.size() - 160); }
-
-std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-    return out << Shown(outcome.calls) << " (" << outcome.output.size() << " bytes)";
-}
-
 // ISA-L's outcome against zlib's, shown up to just past their first difference.
-testing::AssertionResult Same(Outcome isal, Outcome zlib) {
-    if (isal == zlib) return testing::AssertionSuccess();
-    std::size_t at = 0;
-    while (at < isal.calls.size() && at < zlib.calls.size() && isal.calls[at] == zlib.calls[at]) ++at;
-    for (Outcome* o : {&isal, &zlib}) o->calls = o->calls.substr(0, std::min(o->calls.size(), at + 40));
-    std::size_t byte = 0;
-    while (byte < isal.output.size() && byte < zlib.output.size() && isal.output[byte] == zlib.output[byte]) ++byte;
-    return testing::AssertionFailure() << "ISA-L " << isal << "\nzlib  " << zlib << "\nfirst output difference at "
-                                       << byte;
-}
-
-// "status@output so far/input read "; how much a failing call read is of no account.
-std::string Logged(const vantile::InflateStep& step, std::size_t output) {
-    std::string text = vantile::InflateStatusText(step.status);
-    text += '@';
-    text += std::to_string(output);
-    if (!vantile::IsFailure(step.status)) {
-        text += '/';
-        text += std::to_string(step.used);
-    }
-    text += ' ';
-    return text;
-}
-
-// Feeds `stream` in pieces of `piece` bytes, at most `room` output bytes per call
-// or, as the decoder does, in all (`budget`), until a call fails or ends, or no
-// call can go on. What a call leaves unread is offered again, as zlib's callers do.
-Outcome InflatedBy(vantile::Inflater& inflater, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit,
-                   bool budget = false) {
-    Collector sink;
-    Outcome outcome;
-    for (std::size_t at = 0; at < stream.size();) {
-        const std::size_t size = std::min(piece, stream.size() - at);
-        const std::size_t before = sink.bytes_.size();
-        const vantile::InflateStep step = inflater.Inflate({stream.data() + at, size}, room, sink);
-        const std::size_t produced = sink.bytes_.size() - before;
-        if (budget) room -= produced;
-        outcome.calls += Logged(step, sink.bytes_.size());
-        if (step.status != InflateStatus::kOk || (step.used == 0 && produced == 0)) break;
-        at += step.used;
-    }
-    outcome.output = std::move(sink.bytes_);
-    return outcome;
-}
-
-Outcome Inflated(InflateBackend backend, const Bytes& stream, std::size_t piece, std::uint64_t room = kNoLimit,
-                 bool budget = false) {
-    const auto inflater = vantile::MakeInflater(backend);
-    return InflatedBy(*inflater, stream, piece, room, budget);
+testing::AssertionResult Same(const Outcome& isal, const Outcome& zlib) {
+    const std::string difference = inflatertest::Difference(isal, zlib);
+    if (difference.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << difference;
 }
 
 bool HasIsal() { return vantile::HasInflateBackend(InflateBackend::kIsal); }
@@ -143,7 +55,7 @@ void ExpectSame(const Bytes& stream, const std::vector<std::size_t>& pieces,
 }
 
 const Bytes& Data() {
-    static const Bytes data = Picture(400000, 1);
+    static const Bytes data = inflatertest::Picture(400000, 1);
     return data;
 }
 
@@ -237,10 +149,9 @@ TEST(Inflater, EveryPrefixAndEverySplitAgree) {
     }
 }
 
-// Every byte of a short stream changed, and bytes of a long one.
+// Every byte of a short stream changed.
 TEST(Inflater, DamagedBytesAgree) {
     if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
-    std::mt19937 random(7);
     const Bytes data(Data().begin(), Data().begin() + 2000);
     for (const int level : {1, 6, 9}) {
         const Bytes stream = Deflate(data, level, level == 1 ? Z_FIXED : Z_DEFAULT_STRATEGY);
@@ -253,6 +164,12 @@ TEST(Inflater, DamagedBytesAgree) {
                         << "level " << level << ", byte " << at << " ^ " << int(mask) << ", pieces of " << piece;
             }
     }
+}
+
+// Random bytes of a long stream changed, the room given in all.
+TEST(Inflater, DamagedBytesOfALongStreamAgree) {
+    if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
+    std::mt19937 random(7);
     const Bytes stream = Deflate(Data(), 6);
     for (int trial = 0; trial < 400; ++trial) {
         Bytes broken = stream;
@@ -316,21 +233,93 @@ TEST(Inflater, DictionaryWrongAdlerAndTrailingBytesAgree) {
     ExpectSame(trailing, {1, 4096, 65536}, {kNoLimit, data.size()}, "trailing bytes");
 }
 
-// The room ends on every byte of a short stream, and inside the long one, where a
-// fault or the end just past it is still met.
-TEST(Inflater, EveryRoomAgrees) {
+// The output offsets at which the blocks of `stream` end, by zlib.
+std::vector<std::uint64_t> BlockEnds(const Bytes& stream) {
+    z_stream z{};
+    inflateInit(&z);
+    Bytes out(1 << 20);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    std::vector<std::uint64_t> ends;
+    for (int status = Z_OK; status == Z_OK;) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&z, Z_BLOCK);
+        // zlib adds 128 to data_type where it stopped right after a block's end.
+        if ((status == Z_STREAM_END || (z.data_type & 128)) && z.total_out > 0 &&
+            (ends.empty() || ends.back() != z.total_out))
+            ends.push_back(z.total_out);
+    }
+    inflateEnd(&z);
+    return ends;
+}
+
+// The places where the ISA-L inflater's buffers and hand-overs have edges, each met by
+// a room that ends one byte before, on and one byte after it, in every kind of block.
+enum class Edge { kStart, kHistory, kBlockEnds, kWindowFull, kStreamEnd };
+
+struct RoomEdge {
+    const char* what;
+    Edge edge;
+};
+
+// The rooms one byte either side of `edge` and on it.
+std::vector<std::uint64_t> RoomsAround(Edge edge, const Bytes& stream, std::size_t size) {
+    constexpr std::uint64_t kHistory = 32 * 1024, kOutputBlock = 64 * 1024;
+    std::vector<std::uint64_t> at;
+    switch (edge) {
+        case Edge::kStart: at = {1}; break;
+        case Edge::kHistory: at = {kHistory}; break;
+        case Edge::kBlockEnds: at = BlockEnds(stream); break;
+        case Edge::kWindowFull: at = {kHistory + kOutputBlock}; break;
+        case Edge::kStreamEnd: at = {size}; break;
+    }
+    std::vector<std::uint64_t> rooms;
+    for (const std::uint64_t place : at)
+        for (const std::uint64_t room : {place - 1, place, place + 1}) rooms.push_back(room);
+    return rooms;
+}
+
+// The room, given in all as the decoder gives it, ends at each edge, in stored, fixed
+// and dynamic blocks and with a small window, the stream whole and with its Adler-32
+// wrong: a fault or the stream's end just past the room is still met.
+TEST(Inflater, TheRoomEndingAtEachEdgeAgrees) {
     if (!HasIsal()) GTEST_SKIP() << "ISA-L is not built in";
-    const Bytes data(Data().begin(), Data().begin() + 40000);
-    const Bytes stream = Deflate(data, 6);
-    Bytes broken = stream;
-    broken[broken.size() - 1] ^= 1;
-    for (std::uint64_t room = 0; room <= data.size() + 1; room += (room < 33000 ? 97 : 1)) {
-        for (const std::size_t piece : {std::size_t(1000), std::size_t(65536)}) {
-            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, stream, piece, room, true),
-                             Inflated(InflateBackend::kZlib, stream, piece, room, true))) << room;
-            ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, broken, piece, room, true),
-                             Inflated(InflateBackend::kZlib, broken, piece, room, true))) << room;
-        }
+    const RoomEdge edges[] = {
+        // No room at all, one byte, two: the stream header and a block header are
+        // read with nothing written.
+        {"the start", Edge::kStart},
+        // zlib decodes the first 32 KiB and hands the stream to ISA-L at the first
+        // block end past them.
+        {"32 KiB", Edge::kHistory},
+        // zlib reads on past a filled room to the block's end or into the next header;
+        // ISA-L's block stops there, and zlib takes the block over from its start.
+        {"a block's end", Edge::kBlockEnds},
+        // ISA-L's first 64 KiB output block after the 32 KiB history fills the window,
+        // which then moves, the block's history copied out.
+        {"the window's end", Edge::kWindowFull},
+        // The last byte, and the Adler-32 after it still read with the room used up.
+        {"the stream's end", Edge::kStreamEnd},
+    };
+    const Bytes data(Data().begin(), Data().begin() + 140000);
+    const std::pair<const char*, Bytes> streams[] = {
+        {"stored", Deflate(data, 0)},
+        {"fixed", Deflate(data, 6, Z_FIXED)},
+        {"dynamic", Deflate(data, 6)},
+        {"dynamic, 512-byte window", Deflate(data, 9, Z_DEFAULT_STRATEGY, 9)},
+    };
+    for (const auto& [blocks, stream] : streams) {
+        Bytes broken = stream;
+        broken.back() ^= 1;
+        const Bytes* const both[] = {&stream, &broken};
+        for (const RoomEdge& edge : edges)
+            for (const std::uint64_t room : RoomsAround(edge.edge, stream, data.size()))
+                for (const std::size_t piece : {std::size_t(1000), std::size_t(65536)})
+                    for (const Bytes* s : both)
+                        ASSERT_TRUE(Same(Inflated(InflateBackend::kIsal, *s, piece, room, true),
+                                         Inflated(InflateBackend::kZlib, *s, piece, room, true)))
+                            << blocks << (s == &broken ? ", Adler-32 wrong" : "") << ", room at " << edge.what
+                            << ": " << room << ", pieces of " << piece;
     }
 }
 

@@ -1,0 +1,49 @@
+#include "png_inflater_isal_buffers.h"
+
+#include <bit>
+
+namespace vantile {
+namespace isal_inflater {
+
+std::size_t AlignedStream::CopyNext(const KeptInput& kept) {
+    const std::size_t next = from + size;
+    if (next >= Bytes(kept)) return 0;
+    const std::size_t count = std::min(kAlignedPiece, Bytes(kept) - next);
+    const std::uint8_t* __restrict const in = kept.bytes.get() + base_bit / 8 + next;
+    std::uint8_t* __restrict const out = bytes.get();
+    const unsigned down = static_cast<unsigned>(base_bit % 8);
+    if (down == 0) {
+        std::memcpy(out, in, count);
+    } else {
+        // Eight bytes a step, as one little-endian word and the byte after it (the
+        // kept input holds one byte past `count`).
+        const unsigned up = 8 - down;
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= count; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, in + i, 8);
+                word = word >> down | std::uint64_t(in[i + 8]) << (64 - down);
+                std::memcpy(out + i, &word, 8);
+            }
+        }
+        for (; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] >> down | in[i + 1] << up);
+    }
+    // The header's bits, from the block's first one, go before the rest.
+    for (std::size_t j = next; j * 8 < prefix_bits && j < next + count; ++j) {
+        const std::uint8_t* const header = kept.bytes.get() + j;
+        const unsigned after = j + 1 < kept.size ? header[1] : 0u;
+        const auto bits = static_cast<std::uint8_t>(kept.bit == 0 ? header[0] : header[0] >> kept.bit | after << (8 - kept.bit));
+        const std::uint64_t left = prefix_bits - j * 8;
+        const auto mask = static_cast<std::uint8_t>(left >= 8 ? 0xFF : (1u << left) - 1);
+        out[j - next] = static_cast<std::uint8_t>((bits & mask) | (out[j - next] & ~mask));
+    }
+    // Told the block is the last, ISA-L stops at its end.
+    if (next == 0) out[0] |= 1;
+    from = next;
+    size = count;
+    return count;
+}
+
+}  // namespace isal_inflater
+}  // namespace vantile
