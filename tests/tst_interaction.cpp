@@ -2,7 +2,6 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 #include "app/colour_list_model.h"
 #include "app/controls/list_box.h"
@@ -13,6 +12,7 @@
 #include "app/form_main.h"
 #include "colour/palette.h"
 #include "qt_test_main.h"
+#include "tests/support/window_fixture.h"
 #include "window_script.h"
 
 using vantile::TColor;
@@ -25,17 +25,6 @@ enum class Action { None, CancelLoad, LoadOther, LoadMissing, LoadNotPng, Select
 // -1 stands for a control's start-up look.
 constexpr int kStartUpLook = -1;
 
-// Picture "A", 16 x 2: row 0 red x 8 then white x 8, row 1 black.
-pngtest::Bytes PictureA() {
-    return pngtest::MakePng(pngtest::RgbImage(16, 2, [](std::uint32_t x, std::uint32_t y) {
-        return y == 1 ? 0x000000u : x < 8 ? 0xFF0000u : 0xFFFFFFu;
-    }));
-}
-// Picture "B", 1 x 1 of red 0x12, green 0x34, blue 0x56; widened with white.
-pngtest::Bytes PictureB() {
-    return pngtest::MakePng(pngtest::RgbImage(1, 1, [](std::uint32_t, std::uint32_t) { return 0x123456u; }));
-}
-
 // `count` pixels of palette colour `index`.
 QList<TColor> Run(int count, int index) { return QList<TColor>(count, vantile::PaletteColour(index)); }
 
@@ -44,7 +33,7 @@ QList<TColor> Run(int count, int index) { return QList<TColor>(count, vantile::P
 Q_DECLARE_METATYPE(Start)
 Q_DECLARE_METATYPE(Action)
 
-class TestInteraction : public QObject {
+class TestInteraction : public QObject, windowtest::WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -61,18 +50,11 @@ private slots:
 private:
     void Load(const QString& name, QString* box_text = nullptr);
     void ClickEntry(int row);
-    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void TestInteraction::initTestCase() {
-    QVERIFY(dir_.isValid());
-    QCoreApplication::setApplicationName(QStringLiteral("Lines"));
-    QVERIFY(windowtest::WriteFile(Path("a.png"), PictureA()));
-    QVERIFY(windowtest::WriteFile(Path("b.png"), PictureB()));
-    QVERIFY(QImage(4, 3, QImage::Format_RGB32).save(Path("c.bmp"), "BMP"));
+    StartCase();
+    WritePictures();
     // One row of the 16 palette colours in index order: entry i holds index i.
     QVERIFY(windowtest::WriteFile(Path("palette.png"), pngtest::MakePng(pngtest::RgbImage(16, 1, [](std::uint32_t x, std::uint32_t) {
         const vantile::Rgb c = vantile::PaletteRgb(int(x));
@@ -81,12 +63,10 @@ void TestInteraction::initTestCase() {
 }
 
 void TestInteraction::init() {
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    OpenWindow();
 }
 
-void TestInteraction::cleanup() { form_.reset(); }
+void TestInteraction::cleanup() { CloseWindow(); }
 
 // Load through the "Load" button, the chooser given `name` by keys; a box that opens is read and closed.
 void TestInteraction::Load(const QString& name, QString* box_text) {

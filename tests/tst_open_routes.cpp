@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QUrl>
 // The platform's side of drag and drop: drags reach the window as a window system hands them over.
 #include <qpa/qplatformdrag.h>
@@ -27,17 +26,13 @@
 #include "app/form_main.h"
 #include "app/routes/open_picture_dialog.h"
 #include "qt_test_main.h"
+#include "tests/support/window_fixture.h"
 #include "window_script.h"
 
 namespace {
 
 enum class Where { Image1, ColourList, Lines, Swatch, MenuBar, Background };
 enum class Dragged { OneFile, TwoFiles, Text, WebUrl, Folder, NotAPng };
-
-// "B", 1 x 1 of red 0x12, green 0x34, blue 0x56, widened with white.
-pngtest::Bytes PictureB() {
-    return pngtest::MakePng(pngtest::RgbImage(1, 1, [](std::uint32_t, std::uint32_t) { return 0x123456u; }));
-}
 
 const QStringList kEntriesA{"0000FF - 14", "FFFFFF - 0", "000000 - 15"};
 const QStringList kEntriesB{"563412 - 9", "FFFFFF - 0"};
@@ -47,7 +42,7 @@ const QStringList kEntriesB{"563412 - 9", "FFFFFF - 0"};
 Q_DECLARE_METATYPE(Where)
 Q_DECLARE_METATYPE(Dragged)
 
-class TestOpenRoutes : public QObject {
+class TestOpenRoutes : public QObject, windowtest::WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -70,28 +65,19 @@ private:
     QStringList Entries() const { return windowtest::ListedEntries(form_->ColourItems); }
     QMimeData* MakeDragged(Dragged what) const;
     QPoint PointOn(Where where) const;
-    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void TestOpenRoutes::initTestCase() {
-    QVERIFY(dir_.isValid());
-    QCoreApplication::setApplicationName(QStringLiteral("Lines"));
-    QVERIFY(windowtest::WriteFile(Path("a.png"), windowtest::PictureA()));
-    QVERIFY(windowtest::WriteFile(Path("b.png"), PictureB()));
-    QVERIFY(QImage(4, 3, QImage::Format_RGB32).save(Path("c.bmp"), "BMP"));
+    StartCase();
+    WritePictures();
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.png")));
 }
 
 void TestOpenRoutes::init() {
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    OpenWindow();
 }
 
-void TestOpenRoutes::cleanup() { form_.reset(); }
+void TestOpenRoutes::cleanup() { CloseWindow(); }
 
 
 QMimeData* TestOpenRoutes::MakeDragged(Dragged what) const {

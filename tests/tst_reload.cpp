@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include "app/colour_list_model.h"
 #include "app/controls/list_box.h"
@@ -18,6 +18,7 @@
 #include "app/routes/file_watch.h"
 #include "colour/palette.h"
 #include "qt_test_main.h"
+#include "tests/support/window_fixture.h"
 #include "window_script.h"
 
 using vantile::TColor;
@@ -72,9 +73,17 @@ QString Entry(std::uint32_t rgb, int index) {
 
 int Nearest(std::uint32_t rgb) { return vantile::NearestPaletteIndex(vantile::MakeColour(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF)); }
 
-// Writes `bytes` over `path` the way an editor of that kind saves; `reader`, another
-// program's, holds the old file open from before a rename to its own end.
-void SaveAs(Save how, const QString& path, const pngtest::Bytes& bytes, QFile* reader = nullptr) {
+// The watch has seen the change just made; then the file stays still for `ms` on its clock.
+void Still(windowtest::WatchClock& clock, int ms = vantile::FileWatch::kQuietMs) {
+    QVERIFY(clock.ChangeSeen());
+    clock.Advance(ms);
+}
+
+// Writes `bytes` over `path` the way an editor of that kind saves, then leaves it still
+// for the quiet time; `reader`, another program's, holds the old file open from before
+// a rename to its own end.
+void SaveAs(windowtest::WatchClock& clock, Save how, const QString& path, const pngtest::Bytes& bytes,
+            QFile* reader = nullptr) {
     const auto write_at = [&](QFile& file, std::size_t from, std::size_t to) {
         QVERIFY(file.seek(qint64(from)));
         QCOMPARE(file.write(reinterpret_cast<const char*>(bytes.data()) + from, qint64(to - from)), qint64(to - from));
@@ -100,7 +109,7 @@ void SaveAs(Save how, const QString& path, const pngtest::Bytes& bytes, QFile* r
         }
         case Save::DeleteAndRecreate:
             QVERIFY(QFile::remove(path));
-            QTest::qWait(200);
+            QVERIFY(clock.ChangeSeen());
             QVERIFY(windowtest::WriteFile(path, bytes));
             break;
         case Save::TruncateThenWrite: {
@@ -109,20 +118,21 @@ void SaveAs(Save how, const QString& path, const pngtest::Bytes& bytes, QFile* r
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(file.flush());
-            QTest::qWait(vantile::FileWatch::kQuietMs + 150);
+            Still(clock, vantile::FileWatch::kQuietMs + 150);
             write_at(file, 0, bytes.size() / 2);
-            QTest::qWait(vantile::FileWatch::kQuietMs + 150);
+            Still(clock, vantile::FileWatch::kQuietMs + 150);
             write_at(file, bytes.size() / 2, bytes.size());
             break;
         }
     }
+    Still(clock);
 }
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Save)
 
-class TestReload : public QObject {
+class TestReload : public QObject, windowtest::WindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -143,6 +153,7 @@ private slots:
     void selectedEntryStaysInView();
     void folderRenamedAwayAndMadeAgain();
     void noReloadWhileTheChooserIsOpen();
+    void theProgramWaitsOnQTimersOfItsTimes();
 
 private:
     void ClickEntry(int row);
@@ -153,25 +164,19 @@ private:
     QStringList Entries() const { return windowtest::ListedEntries(form_->ColourItems); }
     // Panel2 shows `rgb`, Panel19 palette `index`.
     void Shows(std::uint32_t rgb, int index) const;
-    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
 };
 
 void TestReload::initTestCase() {
-    QVERIFY(dir_.isValid());
-    QCoreApplication::setApplicationName(QStringLiteral("Lines"));
+    StartCase();
 }
 
 void TestReload::init() {
     QVERIFY(windowtest::WriteFile(Path("a.png"), windowtest::PictureA()));
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    OpenWindow();
+    WatchOnTheTestClock();
 }
 
-void TestReload::cleanup() { form_.reset(); }
+void TestReload::cleanup() { CloseWindow(); }
 
 void TestReload::ClickEntry(int row) {
     form_->ColourList->scrollTo(form_->ColourItems->index(row));
@@ -204,7 +209,7 @@ void TestReload::savesAreReloaded() {
     Remap(1, 10);  // white to 10, and it stays selected
 
     QFile reader(Path("a.png"));
-    SaveAs(how, Path("a.png"), PictureAGreen(), &reader);
+    SaveAs(clock_, how, Path("a.png"), PictureAGreen(), &reader);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15), Entry(kGreen, Nearest(kGreen))}));
     QCOMPARE(form_->ColourList->ItemIndex(), 1);
@@ -215,7 +220,7 @@ void TestReload::savesAreReloaded() {
     QCOMPARE(form_->Lines->toPlainText(), "-1229782939392628054\n-1\n" + green_row + "\n");
 
     // The watch follows the file the save left, whatever became of the old one.
-    SaveAs(Save::InPlace, Path("a.png"), windowtest::PictureA());
+    SaveAs(clock_, Save::InPlace, Path("a.png"), windowtest::PictureA());
     QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15)}));
     QCOMPARE(form_->Lines->toPlainText(), QStringLiteral("-1229782939392628054\n-1\n"));
@@ -228,11 +233,12 @@ void TestReload::brokenSaveThenGoodShowsNothing() {
     // Half a file, left long enough for a reload to fail on it, then the whole.
     const pngtest::Bytes whole = PictureAGreen();
     QVERIFY(windowtest::WriteFile(Path("a.png"), pngtest::Bytes(whole.begin(), whole.begin() + 40)));
-    QTest::qWait(vantile::FileWatch::kQuietMs + 150);
+    Still(clock_, vantile::FileWatch::kQuietMs + 150);
     QCOMPARE(form_->ColourItems->rowCount(), 3);
     QVERIFY(windowtest::WriteFile(Path("a.png"), whole));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
-    QTest::qWait(vantile::FileWatch::kSettledMs + 200);
+    clock_.Advance(vantile::FileWatch::kSettledMs + 200);
     QCOMPARE(boxes.Texts(), QStringList());
 }
 
@@ -243,9 +249,10 @@ void TestReload::brokenSaveShowsItsBoxOnceAndKeepsTheWindow() {
     const QString codes = form_->Lines->toPlainText();
 
     QVERIFY(windowtest::WriteFile(Path("a.png"), kNotAPng));
+    Still(clock_, vantile::FileWatch::kSettledMs);
     QTRY_COMPARE(boxes.Texts().size(), 1);
     QCOMPARE(boxes.Texts().at(0), kNotAPngMessage);
-    QTest::qWait(2 * vantile::FileWatch::kSettledMs);
+    clock_.Advance(2 * vantile::FileWatch::kSettledMs);
     QCOMPARE(boxes.Texts().size(), 1);
     // The previous picture, list, selection and codes are all still there.
     QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15)}));
@@ -255,6 +262,7 @@ void TestReload::brokenSaveShowsItsBoxOnceAndKeepsTheWindow() {
 
     // A good save afterwards is reloaded with the re-map.
     QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     QCOMPARE(form_->ColourItems->index(1).data().toString(), Entry(kWhite, 10));
     QCOMPARE(boxes.Texts().size(), 1);
@@ -266,10 +274,12 @@ void TestReload::deletedForAWhileThenMadeAgain() {
     Remap(1, 10);
     // Gone for over a second: as broken as a bad save, and said once.
     QVERIFY(QFile::remove(Path("a.png")));
+    Still(clock_, vantile::FileWatch::kSettledMs);
     QTRY_COMPARE(boxes.Texts(), QStringList{"Cannot open file " + Path("a.png") + "."});
     QCOMPARE(Entries(), QStringList({Entry(kRed, 14), Entry(kWhite, 10), Entry(kBlack, 15)}));
     // Only the folder sees the new file.
     QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     QCOMPARE(form_->ColourItems->index(1).data().toString(), Entry(kWhite, 10));
     QCOMPARE(boxes.Texts().size(), 1);
@@ -283,6 +293,7 @@ void TestReload::remapsFollowTheirColours() {
 
     // White is gone: red keeps 3, nothing is selected, the indicators stay as they were.
     QVERIFY(windowtest::WriteFile(Path("a.png"), PictureANoWhite()));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 2);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 3), Entry(kBlack, 15)}));
     QCOMPARE(form_->ColourList->ItemIndex(), -1);
@@ -291,6 +302,7 @@ void TestReload::remapsFollowTheirColours() {
 
     // White comes back with the index the user gave it.
     QVERIFY(windowtest::WriteFile(Path("a.png"), windowtest::PictureA()));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
     QCOMPARE(Entries(), QStringList({Entry(kRed, 3), Entry(kWhite, 10), Entry(kBlack, 15)}));
 }
@@ -305,6 +317,7 @@ void TestReload::othersFollowTheRuleAfresh() {
 
     // Without palette 0 the extra colour is the 15th entry: its nearest index now.
     QVERIFY(windowtest::WriteFile(Path("a.png"), PaletteRow(1, 14, kExtra)));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 15);
     QCOMPARE(form_->ColourItems->index(2).data().toString().right(4), QStringLiteral(" - 7"));
     QCOMPARE(form_->ColourItems->index(14).data().toString(), Entry(kExtra, Nearest(kExtra)));
@@ -335,6 +348,7 @@ void TestReload::paneAndListKeepTheirScroll() {
     QCOMPARE(list->value(), 100);
 
     QVERIFY(windowtest::WriteFile(Path("a.png"), TallPicture(taller ? 301 : 300, !taller)));
+    Still(clock_);
     const TColor first = taller ? 0 : vantile::MakeColour(0xAB, 0xCD, 0xEF);
     QTRY_VERIFY(form_->Image1->GetPicture().Height() == (taller ? 301 : 300) &&
                 form_->ColourItems->Map().EntryColour(0) == first);
@@ -356,6 +370,7 @@ void TestReload::loadsByTheChooserStartFresh() {
 
     // Watched still, with nothing of the old re-map.
     QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     QCOMPARE(form_->ColourItems->index(1).data().toString(), Entry(kWhite, 0));
 }
@@ -407,6 +422,7 @@ void TestReload::selectedEntryStaysInView() {
     QCOMPARE(form_->ColourList->verticalScrollBar()->value(), 0);
     // Row 0's colour is row 250's after the save: far below the rows in view.
     QVERIFY(windowtest::WriteFile(Path("a.png"), RotatedTallPicture(300, 50)));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourList->ItemIndex(), 250);
     const QRect shown = form_->ColourList->visualRect(form_->ColourItems->index(250));
     QVERIFY2(form_->ColourList->viewport()->rect().contains(shown),
@@ -424,12 +440,14 @@ void TestReload::folderRenamedAwayAndMadeAgain() {
     form_->OpenFile(Path("sub/a.png"));
     QCOMPARE(form_->ColourItems->rowCount(), 3);
     QVERIFY(QDir(dir_.path()).rename(QStringLiteral("sub"), QStringLiteral("sub-old")));
-    QTest::qWait(100);
+    QVERIFY(clock_.ChangeSeen());
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
     QVERIFY(windowtest::WriteFile(Path("sub/a.png"), PictureAGreen()));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
     // Watched again from then on: a save in place is seen too.
     QVERIFY(windowtest::WriteFile(Path("sub/a.png"), windowtest::PictureA()));
+    Still(clock_);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 3);
 }
 
@@ -438,14 +456,44 @@ void TestReload::noReloadWhileTheChooserIsOpen() {
     int rows_meanwhile = -1;
     windowtest::ModalScript script({[&](QWidget* chooser) {
         QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
-        QTest::qWait(vantile::FileWatch::kSettledMs + 500);
+        Still(clock_, vantile::FileWatch::kSettledMs + 500);
         rows_meanwhile = form_->ColourItems->rowCount();
         QTest::keyClick(chooser, Qt::Key_Escape);
     }});
     QTest::mouseClick(form_->PngSpeedButton1, Qt::LeftButton);
     QCOMPARE(script.Remaining(), 0);
     QCOMPARE(rows_meanwhile, 3);
+    // Postponed by a quiet time at each turn, so one more is enough.
+    clock_.Advance(vantile::FileWatch::kQuietMs);
     QTRY_COMPARE(form_->ColourItems->rowCount(), 4);
+}
+
+void TestReload::theProgramWaitsOnQTimersOfItsTimes() {
+    static_assert(vantile::FileWatch::kQuietMs == 500 && vantile::FileWatch::kSettledMs == 1000);
+    // A watch as the window makes it, not on the test clock.
+    vantile::FileWatch watch;
+    const QList<QTimer*> timers = watch.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 2);
+    const auto active = [&] {
+        QList<QTimer*> running;
+        for (QTimer* timer : timers)
+            if (timer->isActive()) running.append(timer);
+        return running;
+    };
+    const QByteArray path = QFile::encodeName(Path("a.png"));
+    watch.Follow(path, vantile::StampOf(path));
+    QVERIFY(active().isEmpty());
+    QVERIFY(windowtest::WriteFile(Path("a.png"), PictureAGreen()));
+    QTRY_COMPARE(active().size(), 1);
+    QTimer* const quiet = active().at(0);
+    QVERIFY(quiet->isSingleShot());
+    QCOMPARE(quiet->interval(), vantile::FileWatch::kQuietMs);
+    // The settled wait runs from the failed reload, a quiet time after the write.
+    watch.ReloadFailed();
+    QCOMPARE(active().size(), 2);
+    QTimer* const settled = timers.at(timers.at(0) == quiet ? 1 : 0);
+    QVERIFY(settled->isSingleShot());
+    QCOMPARE(settled->interval(), vantile::FileWatch::kSettledMs - vantile::FileWatch::kQuietMs);
 }
 
 VANTILE_QTEST_MAIN(TestReload)

@@ -124,6 +124,12 @@ inline pngtest::Bytes PictureA() {
     }));
 }
 
+// Picture "B", 1 x 1 of red 0x12, green 0x34, blue 0x56; widened with white. Its
+// entries are "563412 - 9", "FFFFFF - 0".
+inline pngtest::Bytes PictureB() {
+    return pngtest::MakePng(pngtest::RgbImage(1, 1, [](std::uint32_t, std::uint32_t) { return 0x123456u; }));
+}
+
 // The texts of the list's rows, top to bottom.
 inline QStringList ListedEntries(const QAbstractItemModel* model) {
     QStringList listed;

@@ -4,12 +4,34 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace vantile {
 
 namespace {
 long long Nanoseconds(const timespec& time) { return time.tv_sec * 1000000000LL + time.tv_nsec; }
+
+// The settled wait starts when the quiet one has fired.
+constexpr int kSettledAfterQuietMs = FileWatch::kSettledMs - FileWatch::kQuietMs;
+
+class QtWatchTimer final : public WatchTimer {
+public:
+    QtWatchTimer(QObject* owner, std::function<void()> fired) : timer_(new QTimer(owner)) {
+        timer_->setSingleShot(true);
+        QObject::connect(timer_, &QTimer::timeout, owner, std::move(fired));
+    }
+    ~QtWatchTimer() override { delete timer_; }
+    void Start(int ms) override { timer_->start(ms); }
+    void Stop() override { timer_->stop(); }
+
+private:
+    QTimer* timer_;  // a child of the owner, so it runs on the owner's thread
+};
 }  // namespace
+
+WatchTimers QtWatchTimers(QObject* owner) {
+    return [owner](std::function<void()> fired) { return std::make_unique<QtWatchTimer>(owner, std::move(fired)); };
+}
 
 FileStamp StampOf(const QByteArray& path) {
     struct stat info {};
@@ -18,23 +40,23 @@ FileStamp StampOf(const QByteArray& path) {
 }
 
 FileWatch::FileWatch(QObject* parent) : QObject(parent) {
-    quiet_.setSingleShot(true);
-    quiet_.setInterval(kQuietMs);
-    settled_.setSingleShot(true);
-    settled_.setInterval(kSettledMs - kQuietMs);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatch::Noticed);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatch::Noticed);
-    connect(&quiet_, &QTimer::timeout, this, [this] {
-        if (!Postponed(quiet_)) emit Changed();
+    UseTimers(QtWatchTimers(this));
+}
+
+void FileWatch::UseTimers(const WatchTimers& make) {
+    quiet_ = make([this] {
+        if (!Postponed(*quiet_, kQuietMs)) emit Changed();
     });
-    connect(&settled_, &QTimer::timeout, this, [this] {
-        if (!Postponed(settled_)) emit StillBroken();
+    settled_ = make([this] {
+        if (!Postponed(*settled_, kSettledAfterQuietMs)) emit StillBroken();
     });
 }
 
 void FileWatch::Follow(const QByteArray& path, const FileStamp& stamp) {
-    quiet_.stop();
-    settled_.stop();
+    quiet_->Stop();
+    settled_->Stop();
     if (path != path_) {
         if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
         if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
@@ -51,7 +73,7 @@ void FileWatch::Follow(const QByteArray& path, const FileStamp& stamp) {
     if (StampOf(path_) != seen_) Noticed();
 }
 
-void FileWatch::ReloadFailed() { settled_.start(); }
+void FileWatch::ReloadFailed() { settled_->Start(kSettledAfterQuietMs); }
 
 void FileWatch::Noticed() {
     WatchFolder();
@@ -61,8 +83,8 @@ void FileWatch::Noticed() {
     // access time: only a change of the file itself counts.
     if (now == seen_) return;
     seen_ = now;
-    settled_.stop();
-    quiet_.start();
+    settled_->Stop();
+    quiet_->Start(kQuietMs);
 }
 
 void FileWatch::Rewatch(const FileStamp& now) {
@@ -104,10 +126,10 @@ void FileWatch::WatchFolder() {
     if (rearmed) Rewatch(StampOf(path_));
 }
 
-bool FileWatch::Postponed(QTimer& timer) {
+bool FileWatch::Postponed(WatchTimer& timer, int ms) {
     // A reload never runs inside another window's modal loop.
     if (QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr) return false;
-    timer.start();
+    timer.Start(ms);
     return true;
 }
 

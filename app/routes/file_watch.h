@@ -3,9 +3,11 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <memory>
+
 #include <QFileSystemWatcher>
 #include <QObject>
-#include <QTimer>
 
 namespace vantile {
 
@@ -23,6 +25,21 @@ struct FileStamp {
 // The stamp of the file at `path` (as the file system names it) now.
 FileStamp StampOf(const QByteArray& path);
 
+// One of the watch's waits: once started, it fires `ms` later unless stopped or
+// started again first.
+class WatchTimer {
+public:
+    virtual ~WatchTimer() = default;
+    virtual void Start(int ms) = 0;
+    virtual void Stop() = 0;
+};
+
+// Makes a wait that calls `fired` when it fires.
+using WatchTimers = std::function<std::unique_ptr<WatchTimer>(std::function<void()> fired)>;
+
+// Waits on QTimers owned by `owner`, run by its thread's event loop: what the program uses.
+WatchTimers QtWatchTimers(QObject* owner);
+
 // Watches one file and its folder, so a file written in place, renamed over or
 // deleted and made again is all seen; and the nearest folder above it that is there,
 // so a folder renamed away and made again is watched again. Runs on the thread that
@@ -36,6 +53,10 @@ public:
     static constexpr int kSettledMs = 1000;
 
     explicit FileWatch(QObject* parent = nullptr);
+
+    // Waits with timers from `make` in place of QTimers, before the first Follow: a
+    // test runs the watch on a clock of its own.
+    void UseTimers(const WatchTimers& make);
 
     // Watches `path` (as the file system names it) from now on, as it was when `stamp`
     // was taken; whatever was pending for the file before is dropped.
@@ -58,11 +79,11 @@ private:
     // Watches the folder now at the file's folder's name, and the nearest folder above it.
     void WatchFolder();
     // A change is handed out only while no dialog, box or menu is open.
-    bool Postponed(QTimer& timer);
+    bool Postponed(WatchTimer& timer, int ms);
 
     QFileSystemWatcher watcher_;
-    QTimer quiet_;
-    QTimer settled_;
+    std::unique_ptr<WatchTimer> quiet_;
+    std::unique_ptr<WatchTimer> settled_;
     QByteArray path_;
     QString folder_;          // the file's folder, as the watcher names it
     QString above_;           // the nearest folder above it that is there
