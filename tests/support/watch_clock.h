@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/file_watch.h"
+#include "app/routes/file_watch.h"
 
 namespace windowtest {
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "app/file_watch.h"
+#include "app/routes/file_watch.h"
 #include "tests/window_script.h"
 
 namespace windowtest {
