@@ -1,15 +1,16 @@
 #include "png_file.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "pipeline/failures.h"
 #include "pipeline/png_encoder.h"
 #include "preview/spin_image.h"
+#include "libpng_calls.h"
 
 namespace vantile::cli {
 
@@ -19,43 +20,49 @@ void Append(png_structp png, png_bytep data, png_size_t length) {
     // No exception may cross libpng's C frames: a full memory goes back as its error.
     bool full = false;
     try {
-        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+        static_cast<std::string*>(Libpng().get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
     } catch (const std::bad_alloc&) {
         full = true;
     }
-    if (full) png_error(png, "out of memory");
+    if (full) Libpng().error(png, "out of memory");
 }
 
 void NoFlush(png_structp) {}
 
 // libpng's failures end Write through longjmp, silently: the caller throws. Nothing
 // in Write's frame needs unwinding when they do.
-[[noreturn]] void Failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void Failed(png_structp png, png_const_charp) {
+    Libpng().longjmp(png, 1);
+    std::abort();  // png_longjmp does not return; its pointer's type cannot say so
+}
 void Warned(png_structp, png_const_charp) {}
 
 // Returns false when libpng failed, which with bytes in memory is running out of it.
 bool Write(const PaletteImage& image, const std::vector<png_color>& palette, std::string& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
+    const LibpngCalls& png_calls = Libpng();
+    png_structp png = png_calls.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
     if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    png_infop info = png_calls.create_info_struct(png);
+    // png_jmpbuf spelled out, as it names libpng's function directly.
+    if (info == nullptr || setjmp(*png_calls.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+        png_calls.destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, &out, Append, NoFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, kPngCompressionLevel);
-    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-    png_set_compression_window_bits(png, kPngWindowBits);
-    png_set_compression_mem_level(png, kPngMemLevel);
-    png_set_compression_buffer_size(png, kPngIdatSize);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) png_write_row(png, image.Row(y).data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    png_calls.set_write_fn(png, &out, Append, NoFlush);
+    png_calls.set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                       PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                       PNG_FILTER_TYPE_DEFAULT);
+    png_calls.set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_calls.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_calls.set_compression_level(png, kPngCompressionLevel);
+    png_calls.set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_calls.set_compression_window_bits(png, kPngWindowBits);
+    png_calls.set_compression_mem_level(png, kPngMemLevel);
+    png_calls.set_compression_buffer_size(png, kPngIdatSize);
+    png_calls.write_info(png, info);
+    for (int y = 0; y < image.height; ++y) png_calls.write_row(png, image.Row(y).data());
+    png_calls.write_end(png, nullptr);
+    png_calls.destroy_write_struct(&png, &info);
     return true;
 }
 

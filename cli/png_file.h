@@ -10,7 +10,8 @@
 namespace vantile::cli {
 
 // `image` as an indexed PNG file with the settings of EncodeIndexedPng, so that the
-// window's saved files are these bytes. Throws EOutOfMemory.
+// window's saved files are these bytes. Throws EOutOfMemory, and EOutOfResources
+// when libpng cannot be loaded.
 std::string LibpngFile(const PaletteImage& image);
 
 // The file that `format` (png or spin) makes of `mapped`, the mapped picture.

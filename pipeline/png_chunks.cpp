@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 #if VANTILE_INFLATE_ISAL
-#include <isa-l/crc.h>
+#include "png_inflater_isal_library.h"
 #endif
 
 #include <algorithm>
@@ -23,10 +23,13 @@ constexpr std::size_t kTestBlock = 64 * 1024;
 
 std::uint32_t Crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
 #if VANTILE_INFLATE_ISAL
-    // ISA-L's CRC-32 is zlib's, several times as fast.
-    crc = crc32_gzip_refl(crc, bytes.data(), bytes.size());
-    ClearUpperVectorHalves();
-    return crc;
+    // ISA-L's CRC-32 is zlib's, several times as fast; it is used once an inflater
+    // has loaded ISA-L, so that a small picture's chunks do not load it.
+    if (const IsalCalls* isal = LoadedIsal()) {
+        crc = isal->crc32(crc, bytes.data(), bytes.size());
+        ClearUpperVectorHalves();
+        return crc;
+    }
 #endif
     // zlib takes a uInt length; feed very long spans in pieces.
     constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max();

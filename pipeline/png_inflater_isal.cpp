@@ -34,6 +34,7 @@ void IsalInflater::Reset() {
 
 InflateStatus IsalInflater::MakeBuffers() {
     if (headers_.Made()) return InflateStatus::kOk;
+    isal_calls_ = &LoadIsal();
     kept_.Make();
     aligned_.Make();
     window_.Make();

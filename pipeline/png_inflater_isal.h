@@ -26,7 +26,7 @@
 // and read_in_length (the bits taken from next_in but not yet used) are read.
 #pragma once
 
-#include <isa-l/igzip_lib.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +34,7 @@
 
 #include "png_inflater.h"
 #include "png_inflater_isal_buffers.h"
+#include "png_inflater_isal_library.h"
 #include "png_inflater_isal_zlib.h"
 #include "vector_state.h"
 
@@ -90,8 +91,13 @@ private:
     InflateStatus ReadTrailer(Piece input);
     void Deliver(const std::uint8_t* bytes, std::size_t count) {
         if (count == 0) return;
-        adler_ = isal_adler32(adler_, bytes, count);
-        ClearUpperVectorHalves();
+        if (isal_calls_ != nullptr) {
+            adler_ = isal_calls_->adler32(adler_, bytes, count);
+            ClearUpperVectorHalves();
+        } else {
+            // Until ISA-L is loaded; zlib's sum is the same.
+            adler_ = static_cast<std::uint32_t>(::adler32(adler_, bytes, static_cast<uInt>(count)));
+        }
         sink_->Take({bytes, count});
         total_out_ += count;
         block_out_ += count;
@@ -122,6 +128,7 @@ private:
     // zlib reads each block header here first.
     BlockHeaderReader headers_;
 
+    const IsalCalls* isal_calls_ = nullptr;  // loaded with the buffers
     std::unique_ptr<inflate_state> isal_;
     OutputWindow window_;
     std::uint64_t total_out_ = 0;

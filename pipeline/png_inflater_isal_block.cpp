@@ -45,14 +45,14 @@ bool IsalInflater::StartBody(InflateStatus& status) {
 }
 
 bool IsalInflater::StartIsal(std::span<const std::uint8_t> history) {
-    isal_inflate_init(isal_.get());
+    isal_calls_->inflate_init(isal_.get());
     isal_->crc_flag = ISAL_DEFLATE;
     isal_->next_in = aligned_.bytes.get();
     isal_->avail_in = 0;
     // ISA-L only reads the dictionary, though its pointer is not const.
     auto* const dictionary = const_cast<std::uint8_t*>(history.data());
     return history.empty() ||
-           isal_inflate_set_dict(isal_.get(), dictionary, static_cast<std::uint32_t>(history.size())) == COMP_OK;
+           isal_calls_->inflate_set_dict(isal_.get(), dictionary, static_cast<std::uint32_t>(history.size())) == COMP_OK;
 }
 
 bool IsalInflater::Restart() {
@@ -106,7 +106,7 @@ int IsalInflater::CallIsal() {
     isal_->avail_out = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(std::min(kOutputBlock, window_.Free()), Plus(room_, ahead_)));
     const std::uint32_t offered = isal_->avail_out;
-    const int result = isal_inflate(isal_.get());
+    const int result = isal_calls_->inflate(isal_.get());
     ClearUpperVectorHalves();
     const std::size_t produced = offered - isal_->avail_out;
     // What zlib handed out ahead of ISA-L comes again: it goes to the history only.
