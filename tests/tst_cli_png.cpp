@@ -1,7 +1,9 @@
 // vantile-lines --format png and spin: the files, the options and their errors.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 
@@ -174,4 +176,40 @@ TEST(CliPng, RefusesATerminal) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 10);
     ::close(master);
     ::close(input);
+}
+
+// libpng is loaded only when a PNG is written, and ISA-L only past zlib's first 32 KiB
+// of a stream: with both names taken by another library (zlib, lacking their functions),
+// a small picture's codes still come, and each load that is needed fails by name.
+TEST(CliPng, LoadsLibpngAndIsalOnlyWhenNeeded) {
+    Dl_info zlib{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::zlibVersion), &zlib), 0);
+    const std::string folder = TempPath("fake_libraries");
+    ASSERT_EQ(RunScript("mkdir -p " + Quoted(folder) + " && cp " + Quoted(zlib.dli_fname) + " " +
+                        Quoted(folder + "/libpng16.so.16") + " && cp " + Quoted(zlib.dli_fname) + " " +
+                        Quoted(folder + "/libisal.so.2"))
+                  .status,
+              0);
+    const std::string env = "LD_LIBRARY_PATH=" + Quoted(folder) + " ";
+    const std::string file = Quoted(ColourfulFile());
+    const Outcome codes = RunScript(env + Lines() + " " + file);
+    EXPECT_EQ(codes.status, 0);
+    EXPECT_EQ(codes.err, "");
+    EXPECT_EQ(codes.out, RunCommand(file).out);
+
+    const std::string out = WriteText("kept.png", "old");
+    const Outcome png = RunScript(env + Lines() + " --format png --output " + Quoted(out) + " " + file);
+    EXPECT_EQ(png.status, 1);
+    EXPECT_EQ(png.err, "cannot load libpng16.so.16: no png_access_version_number.\n");
+    EXPECT_EQ(Slurp(out), "old");
+#if VANTILE_INFLATE_ISAL
+    // 2000 rows of 49 bytes inflate past 32 KiB.
+    const std::string tall = Quoted(WriteFile("tall.png", pngtest::MakePng(pngtest::RgbImage(16, 2000, [](std::uint32_t x, std::uint32_t y) {
+        return (x * 2654435761u) ^ (y * 40503u);
+    }))));
+    const Outcome isal = RunScript(env + Lines() + " " + tall);
+    EXPECT_EQ(isal.status, 1);
+    EXPECT_EQ(isal.err, "cannot load libisal.so.2: no isal_inflate_init.\n");
+    EXPECT_EQ(RunCommand(tall).status, 0);
+#endif
 }
