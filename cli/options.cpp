@@ -1,11 +1,12 @@
 #include "options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "pipeline/line_text.h"
 
@@ -44,12 +45,21 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 std::vector<Remap> ReadRemapFile(const std::string& file_name) {
-    std::ifstream in(file_name, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad())
-        throw UsageError("cannot read --remap-file " + file_name + ": " + std::strerror(errno));
-    return ParseRemapFile(text.str(), file_name);
+    // Read with the system's calls: the C++ streams would bring their locales into
+    // the command, and their set-up into every start.
+    const int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string text;
+    ssize_t got = fd < 0 ? -1 : 0;
+    if (fd >= 0) {
+        char block[4096];
+        while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0) text.append(block, static_cast<std::size_t>(got));
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    if (got < 0) throw UsageError("cannot read --remap-file " + file_name + ": " + std::strerror(errno));
+    return ParseRemapFile(text, file_name);
 }
 
 Format ParseFormat(std::string_view text) {

@@ -178,6 +178,17 @@ TEST(CliBatch, BadRemapFileIsAUsageErrorNamingItsLine) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
               "vantile-lines: cannot read --remap-file " + missing + ": No such file or directory");
+    // A folder opens but cannot be read: it is refused, not taken for an empty file.
+    const std::string folder = testing::TempDir();
+    const Outcome in_folder = RunCommand("--remap-file " + Quoted(folder) + " " + two);
+    EXPECT_EQ(in_folder.status, 2);
+    EXPECT_EQ(in_folder.out, "");
+    EXPECT_EQ(in_folder.err.substr(0, in_folder.err.find('\n')),
+              "vantile-lines: cannot read --remap-file " + folder + ": Is a directory");
+    // A pipe is read to its end.
+    const Outcome piped = RunScript("printf 'FFFFFF=3\\n' | " + Lines() + " --remap-file /dev/stdin " + two);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, RunCommand("--remap FFFFFF=3 " + two).out);
 }
 
 }  // namespace
