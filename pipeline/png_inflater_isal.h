@@ -26,12 +26,11 @@
 // and read_in_length (the bits taken from next_in but not yet used) are read.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <memory>
 #include <span>
 
+#include "adler32.h"
 #include "png_inflater.h"
 #include "png_inflater_isal_buffers.h"
 #include "png_inflater_isal_library.h"
@@ -95,8 +94,8 @@ private:
             adler_ = isal_calls_->adler32(adler_, bytes, count);
             ClearUpperVectorHalves();
         } else {
-            // Until ISA-L is loaded; zlib's sum is the same.
-            adler_ = static_cast<std::uint32_t>(::adler32(adler_, bytes, static_cast<uInt>(count)));
+            // Until ISA-L is loaded: the same sum, at a few times zlib's speed.
+            adler_ = Adler32(adler_, {bytes, count});
         }
         sink_->Take({bytes, count});
         total_out_ += count;
