@@ -1,45 +1,24 @@
 #include "png_inflater_isal_library.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
-#include <string>
 
-#include "failures.h"
+#include "shared_library.h"
 
 namespace vantile {
 
 namespace {
 
-// ABI 2, the releases the package's dependency on libisal2 allows.
-constexpr char kIsalSoname[] = "libisal.so.2";
-
 std::atomic<const IsalCalls*> loaded{nullptr};
 
-[[noreturn]] void CannotLoad(const std::string& reason) {
-    throw EOutOfResources(std::string("cannot load ") + kIsalSoname + ": " + reason);
-}
-
-template <typename Function>
-void Find(void* library, const char* name, Function& function) {
-    void* address = dlsym(library, name);
-    if (address == nullptr) CannotLoad(std::string("no ") + name);
-    function = reinterpret_cast<Function>(address);
-}
-
 IsalCalls Load() {
-    // Never closed: inflaters keep the calls for the rest of the run.
-    void* library = dlopen(kIsalSoname, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* reason = dlerror();
-        CannotLoad(reason != nullptr ? reason : "not found");
-    }
+    // ABI 2, the releases the package's dependency on libisal2 allows.
+    const SharedLibrary library("libisal.so.2");
     IsalCalls calls{};
-    Find(library, "isal_inflate_init", calls.inflate_init);
-    Find(library, "isal_inflate_set_dict", calls.inflate_set_dict);
-    Find(library, "isal_inflate", calls.inflate);
-    Find(library, "isal_adler32", calls.adler32);
-    Find(library, "crc32_gzip_refl", calls.crc32);
+    library.Find("isal_inflate_init", calls.inflate_init);
+    library.Find("isal_inflate_set_dict", calls.inflate_set_dict);
+    library.Find("isal_inflate", calls.inflate);
+    library.Find("isal_adler32", calls.adler32);
+    library.Find("crc32_gzip_refl", calls.crc32);
     return calls;
 }
 
