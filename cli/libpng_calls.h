@@ -1,5 +1,5 @@
 // The libpng functions the PNG formats call, found in libpng16.so.16 once a PNG is
-// written: the other formats, most runs, then start without loading libpng and libm.
+// written: the other formats, most runs, then start without loading libpng.
 #pragma once
 
 #include <png.h>
