@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "colour/scan_indexes.h"
-
 namespace vantile {
 
 namespace {
@@ -70,6 +68,13 @@ constexpr auto kPaletteTriples = [] {
 // The most distinct colours a picture can hold in its used columns.
 std::size_t MostColours(const Picture& picture) {
     return static_cast<std::size_t>(UsedColumns(picture)) * static_cast<std::size_t>(picture.Height());
+}
+
+// The code of a row of kLineColumns pixels, each index as `indexes` collects it.
+LineCode CollectedCode(ScanIndexes& indexes, const PixelTriple* row) {
+    std::uint64_t v = 0;
+    for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
+    return static_cast<LineCode>(v);
 }
 
 }  // namespace
@@ -140,13 +145,47 @@ std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source)
     std::vector<LineCode> lines;
     lines.reserve(static_cast<std::size_t>(source.Height()));
     ScanIndexes indexes;
-    for (int r = 0; r < source.Height(); ++r) {
-        const PixelTriple* row = source.ScanLine(r);
-        std::uint64_t v = 0;
-        for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
-        lines.push_back(static_cast<LineCode>(v));
-    }
+    for (int r = 0; r < source.Height(); ++r) lines.push_back(CollectedCode(indexes, source.ScanLine(r)));
     return lines;
+}
+
+LineEncoder::LineEncoder(std::span<const std::pair<TColor, int>> remapped) {
+    std::vector<std::pair<TColor, int>> sorted;
+    for (const auto& [colour, index] : remapped) sorted.emplace_back(colour & 0x00FFFFFF, index);
+    // A colour re-mapped twice keeps its last index: stable, so the later pair sorts after.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (i + 1 == sorted.size() || sorted[i + 1].first != sorted[i].first) remapped_.push_back(sorted[i]);
+    met_.assign(remapped_.size(), false);
+}
+
+void LineEncoder::Encode(const PixelTriple* rows, int count, LineCode* out) {
+    if (remapped_.empty()) {
+        for (int r = 0; r < count; ++r, rows += kLineColumns) out[r] = CollectedCode(indexes_, rows);
+        return;
+    }
+    for (int r = 0; r < count; ++r, rows += kLineColumns) {
+        std::uint64_t v = 0;
+        for (int c = 0; c < kLineColumns; ++c) {
+            const TColor colour = ColourOf(rows[c]);
+            int index = indexes_.Add(colour);
+            const auto found = std::lower_bound(remapped_.begin(), remapped_.end(), colour,
+                                                [](const auto& pair, TColor key) { return pair.first < key; });
+            if (found != remapped_.end() && found->first == colour) {
+                index = found->second;
+                met_[static_cast<std::size_t>(found - remapped_.begin())] = true;
+            }
+            v = v << 4 | static_cast<std::uint64_t>(index);
+        }
+        out[r] = static_cast<LineCode>(v);
+    }
+}
+
+bool LineEncoder::Met(TColor colour) const {
+    colour &= 0x00FFFFFF;
+    const auto found = std::lower_bound(remapped_.begin(), remapped_.end(), colour,
+                                        [](const auto& pair, TColor key) { return pair.first < key; });
+    return found != remapped_.end() && found->first == colour && met_[static_cast<std::size_t>(found - remapped_.begin())];
 }
 
 MappedPicture MapCollected(const Picture& source) {
