@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vantile {
 
@@ -159,15 +160,14 @@ LineEncoder::LineEncoder(std::span<const std::pair<TColor, int>> remapped) {
     met_.assign(remapped_.size(), false);
 }
 
-void LineEncoder::Encode(const PixelTriple* rows, int count, LineCode* out) {
-    if (remapped_.empty()) {
-        for (int r = 0; r < count; ++r, rows += kLineColumns) out[r] = CollectedCode(indexes_, rows);
-        return;
-    }
-    for (int r = 0; r < count; ++r, rows += kLineColumns) {
+template <bool kRemapped>
+LineCode LineEncoder::Code(const PixelTriple* row) {
+    if constexpr (!kRemapped) {
+        return CollectedCode(indexes_, row);
+    } else {
         std::uint64_t v = 0;
         for (int c = 0; c < kLineColumns; ++c) {
-            const TColor colour = ColourOf(rows[c]);
+            const TColor colour = ColourOf(row[c]);
             int index = indexes_.Add(colour);
             const auto found = std::lower_bound(remapped_.begin(), remapped_.end(), colour,
                                                 [](const auto& pair, TColor key) { return pair.first < key; });
@@ -177,8 +177,25 @@ void LineEncoder::Encode(const PixelTriple* rows, int count, LineCode* out) {
             }
             v = v << 4 | static_cast<std::uint64_t>(index);
         }
-        out[r] = static_cast<LineCode>(v);
+        return static_cast<LineCode>(v);
     }
+}
+
+void LineEncoder::Encode(const PixelTriple* rows, int count, LineCode* out) {
+    if (count <= 0) return;
+    constexpr std::size_t kRowBytes = sizeof(PixelTriple) * kLineColumns;
+    const auto code = remapped_.empty() ? &LineEncoder::Code<false> : &LineEncoder::Code<true>;
+    // The row before the first is the last one of the block before.
+    const PixelTriple* last = has_last_ ? last_row_.data() : nullptr;
+    LineCode last_code = last_code_;
+    for (int r = 0; r < count; ++r, rows += kLineColumns) {
+        if (last == nullptr || std::memcmp(rows, last, kRowBytes) != 0) last_code = (this->*code)(rows);
+        out[r] = last_code;
+        last = rows;
+    }
+    std::memcpy(last_row_.data(), last, kRowBytes);
+    last_code_ = last_code;
+    has_last_ = true;
 }
 
 bool LineEncoder::Met(TColor colour) const {

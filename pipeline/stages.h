@@ -1,6 +1,7 @@
 // The conversion stages: collect the colours, map the picture to the palette, encode the rows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,7 +63,15 @@ public:
     bool Met(TColor colour) const;
 
 private:
+    template <bool kRemapped>
+    LineCode Code(const PixelTriple* row);
+
     ScanIndexes indexes_;
+    // The last row encoded and its code: a row the same as the one before has its
+    // code, as a colour's index never changes during a scan. Most pictures repeat rows.
+    std::array<PixelTriple, kLineColumns> last_row_{};
+    LineCode last_code_ = 0;
+    bool has_last_ = false;
     std::vector<std::pair<TColor, int>> remapped_;  // by colour
     std::vector<bool> met_;                          // of each of `remapped_`
 };
