@@ -37,8 +37,14 @@ constexpr std::string_view kPlatform =
 }  // namespace
 
 void AppendArduinoHeader(std::string& text, std::span<const LineCode> codes, std::string_view name) {
-    const std::string n(name);
-    const std::size_t blocks = (codes.size() + kArduinoBlockRows - 1) / kArduinoBlockRows;
+    ArduinoHeaderWriter writer(name, codes.size());
+    writer.Start(text);
+    writer.Codes(text, codes);
+    writer.End(text);
+}
+
+void ArduinoHeaderWriter::Start(std::string& text) const {
+    const std::string& n = name_;
     text += "// Line codes for the Vantile library, one per pixel row, top row first, made by\n"
             "// vantile-lines --format arduino. Row r is vantile_code(" + n + ", r), r below vantile_rows(" + n + ").\n"
             "#ifndef VANTILE_LINES_" + n + "_H\n"
@@ -48,15 +54,29 @@ void AppendArduinoHeader(std::string& text, std::span<const LineCode> codes, std
             "#ifndef VANTILE_LINES\n"
             "#define VANTILE_LINES " + n + "\n"
             "#endif\n\n"
-            "#define " + n + "_rows " + std::to_string(codes.size()) + "UL\n"
+            "#define " + n + "_rows " + std::to_string(rows_) + "UL\n"
             "#define " + n + "_block_rows " + std::to_string(kArduinoBlockRows) + "U\n";
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const auto block = codes.subspan(b * kArduinoBlockRows, std::min(kArduinoBlockRows, codes.size() - b * kArduinoBlockRows));
-        text += "\nstatic const int64_t " + n + "_" + std::to_string(b) + "[" + std::to_string(block.size()) +
-                "] VANTILE_FLASH = {\n";
-        AppendCInitializers(text, block);
-        text += "};\n";
+}
+
+void ArduinoHeaderWriter::Codes(std::string& text, std::span<const LineCode> codes) {
+    while (!codes.empty()) {
+        const std::size_t in_block = done_ % kArduinoBlockRows;
+        if (in_block == 0) {
+            const std::size_t size = std::min(kArduinoBlockRows, rows_ - done_);
+            text += "\nstatic const int64_t " + name_ + "_" + std::to_string(done_ / kArduinoBlockRows) + "[" +
+                    std::to_string(size) + "] VANTILE_FLASH = {\n";
+        }
+        const std::size_t take = std::min(codes.size(), kArduinoBlockRows - in_block);
+        AppendCInitializers(text, codes.first(take));
+        codes = codes.subspan(take);
+        done_ += take;
+        if (done_ % kArduinoBlockRows == 0 || done_ == rows_) text += "};\n";
     }
+}
+
+void ArduinoHeaderWriter::End(std::string& text) const {
+    const std::string& n = name_;
+    const std::size_t blocks = (rows_ + kArduinoBlockRows - 1) / kArduinoBlockRows;
     // pgm_get_far_address wants the object itself, so each block has its case.
     text += "\n// Where block b of " + n + " starts, for vantile_code.\n"
             "static inline VANTILE_BLOCK_TYPE " + n + "_block(uint16_t b) {\n"

@@ -19,4 +19,19 @@ inline constexpr std::size_t kArduinoBlockRows = 4095;
 // `codes` not empty.
 void AppendArduinoHeader(std::string& text, std::span<const LineCode> codes, std::string_view name);
 
+// AppendArduinoHeader in pieces, for codes that come a block at a time: Start,
+// Codes for each block in turn, then End once all `rows` have come.
+class ArduinoHeaderWriter {
+public:
+    ArduinoHeaderWriter(std::string_view name, std::size_t rows) : name_(name), rows_(rows) {}
+    void Start(std::string& text) const;
+    void Codes(std::string& text, std::span<const LineCode> codes);
+    void End(std::string& text) const;
+
+private:
+    std::string name_;
+    std::size_t rows_;
+    std::size_t done_ = 0;  // codes taken so far
+};
+
 }  // namespace vantile::cli

@@ -12,6 +12,7 @@
 #include "pipeline/png_source.h"
 #include "pipeline/stages.h"
 #include "failure_report.h"
+#include "file_rows.h"
 #include "options.h"
 #include "output.h"
 #include "output_file.h"
@@ -53,26 +54,33 @@ std::vector<std::string> ArrayNames(const cli::Options& options) {
     return names;
 }
 
+void LoadRowsOf(const std::string& file, LineRows& rows) {
+    if (file == "-") {
+        FileSource source(STDIN_FILENO);
+        return LoadRows(source, rows);
+    }
+    FileSource source(file, FileSource::PipeOpen::kWaitForWriter);
+    LoadRows(source, rows);
+}
+
 // `current` names the file being loaded, for the failure that may end the run.
 int Run(const cli::Options& options, std::string& current) {
     const KeepDecoderBuffers keep;
     cli::OutputFile output(options.output);
     const bool several = options.files.size() > 1;
     cli::Printer printer(options.format, options.colours, several);
+    cli::TextBlocks out(output);
     const std::vector<std::string> names = ArrayNames(options);
     for (std::size_t f = 0; f < options.files.size(); ++f) {
         current = options.files[f];
-        LoadedPicture loaded = Load(current);
-        ColourMap map;
-        std::vector<LineCode> codes;
-        if (cli::IsPictureFormat(options.format) && options.remaps.empty()) {
-            output.Write(cli::PictureFile(options, MapCollected(loaded.picture).picture));
-            continue;
-        }
-        // With nothing re-mapped and no colour list printed, the codes need no list.
-        if (options.remaps.empty() && !options.colours && options.format != cli::Format::kJson) {
-            codes = EncodeCollectedLines(loaded.picture).value();
-        } else {
+        if (cli::IsPictureFormat(options.format)) {
+            // A picture file needs the whole picture.
+            LoadedPicture loaded = Load(current);
+            if (options.remaps.empty()) {
+                output.Write(cli::PictureFile(options, MapCollected(loaded.picture).picture));
+                continue;
+            }
+            ColourMap map;
             CollectColours(loaded.picture, map);
             for (const cli::Remap& remap : options.remaps) {
                 const int position = map.PositionOf(remap.colour);
@@ -82,20 +90,17 @@ int Run(const cli::Options& options, std::string& current) {
                     return UsageFailure("no colour entry " + remap.hex + " in " + (several ? current : "this picture"));
                 }
             }
-            if (cli::IsPictureFormat(options.format)) {
-                output.Write(cli::PictureFile(options, MapPicture(loaded.picture, map)));
-                continue;
-            }
-            if (!options.colours) codes = EncodeMappedLines(loaded.picture, map).value();
+            output.Write(cli::PictureFile(options, MapPicture(loaded.picture, map)));
+            continue;
         }
-        // Given back before the text is made, which is then the most memory in use.
-        loaded.picture = Picture();
-        // Nothing is written before the first file has loaded.
-        std::string text = f == 0 ? printer.Opening() : std::string();
-        text += printer.FileText({current, names[f], loaded.png_width, loaded.png_height, map, codes});
-        output.Write(text);
+        // The text is made as the rows come; nothing is written before the first
+        // file has loaded, unless its text runs past a block.
+        cli::FileRows rows(options, printer, out, current, names[f], f == 0 ? printer.Opening() : std::string());
+        LoadRowsOf(current, rows);
+        if (const auto failure = rows.Finish()) return UsageFailure(*failure);
     }
-    output.Write(printer.Closing());
+    out.Text() += printer.Closing();
+    out.Flush();
     output.Commit();
     return 0;
 }

@@ -230,7 +230,11 @@ std::string HelpText() {
            "  --version           show the version\n"
            "\n"
            "Exit status: 0 on success, 1 when a picture cannot be loaded (the first failure stops the\n"
-           "run) or the output cannot be written, 2 for a usage error.\n";
+           "run) or the output cannot be written, 2 for a usage error.\n"
+           "\n"
+           "Codes go out as the rows are decoded. On standard output, a picture that fails part\n"
+           "way after its first 64 KiB of text may leave the text of the rows before the fault\n"
+           "printed; with --output FILE nothing of a failed run is kept.\n";
 }
 
 }  // namespace vantile::cli

@@ -40,28 +40,44 @@ void AppendNumber(std::string& text, std::uint64_t value) {
     text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
-// Every line of `lines`, each ending in a line break, as a JSON string in an array;
-// the lines are codes, which need no escapes.
-void AppendStringArray(std::string& text, std::string_view lines) {
-    text += '[';
-    for (std::size_t start = 0; start < lines.size();) {
+// Runs of codes made into text at a time: the text of one stays well within a block.
+constexpr std::size_t kCodeRun = 2048;
+
+// Appends every line of `lines`, each ending in a line break, as JSON strings of an
+// array whose first string comes `first`; the lines are codes, which need no escapes.
+void AppendStrings(std::string& text, std::string_view lines, bool first) {
+    for (std::size_t start = 0; start < lines.size(); first = false) {
         const std::size_t end = lines.find('\n', start);
-        text += start == 0 ? "\"" : ", \"";
+        text += first ? "\"" : ", \"";
         text.append(lines, start, end - start);
         text += '"';
         start = end + 1;
     }
-    text += ']';
+}
+
+// The codes as a JSON array of strings, decimal or hex, a run of codes at a time.
+void AppendCodeArray(TextBlocks& out, const std::vector<LineCode>& codes, bool hex) {
+    std::string lines;
+    out.Text() += '[';
+    for (std::size_t at = 0; at < codes.size(); at += kCodeRun) {
+        const auto run = std::span(codes).subspan(at, std::min(kCodeRun, codes.size() - at));
+        lines.clear();
+        hex ? AppendLinesHex(lines, run) : AppendLinesText(lines, run);
+        AppendStrings(out.Text(), lines, at == 0);
+        out.Pass();
+    }
+    out.Text() += ']';
 }
 
 // One JSON object a file, on one line: the arrays of a tall picture are long.
-void AppendJson(std::string& text, const FileLines& lines) {
+void AppendJson(TextBlocks& out, const FileLines& lines) {
+    std::string& text = out.Text();
     text += "{\"file\": ";
-    text += JsonString(lines.file);
+    text += JsonString(lines.head.file);
     text += ", \"width\": ";
-    AppendNumber(text, lines.png_width);
+    AppendNumber(text, lines.head.png_width);
     text += ", \"height\": ";
-    AppendNumber(text, lines.png_height);
+    AppendNumber(text, lines.head.png_height);
     text += ", \"colours\": [";
     std::string entry;
     for (int i = 0; i < lines.map.Count(); ++i) {
@@ -73,20 +89,22 @@ void AppendJson(std::string& text, const FileLines& lines) {
         text += "\", \"index\": ";
         text.append(entry, 9);
         text += '}';
+        out.Pass();
     }
     // Decimal strings, not numbers: JSON readers lose integers above 2^53.
-    text += "], \"codes\": ";
-    std::string codes;
-    AppendLinesText(codes, lines.codes);
-    AppendStringArray(text, codes);
-    text += ", \"hex\": ";
-    codes.clear();
-    AppendLinesHex(codes, lines.codes);
-    AppendStringArray(text, codes);
-    text += '}';
+    out.Text() += "], \"codes\": ";
+    AppendCodeArray(out, lines.codes, false);
+    out.Text() += ", \"hex\": ";
+    AppendCodeArray(out, lines.codes, true);
+    out.Text() += '}';
 }
 
 }  // namespace
+
+void TextBlocks::Flush() {
+    out_.Write(text_);
+    text_.clear();
+}
 
 std::string Printer::Opening() const {
     if (colours_) return {};
@@ -95,38 +113,68 @@ std::string Printer::Opening() const {
     return {};
 }
 
-std::string Printer::FileText(const FileLines& lines) {
-    std::string text;
+void Printer::FileStart(std::string& text, const FileHead& head) {
     const bool first = first_;
     first_ = false;
-    if (format_ == Format::kJson && !colours_) {
-        if (!first) text += ",\n";
-        AppendJson(text, lines);
-        if (!several_) text += '\n';
-        return text;
-    }
-    if (format_ == Format::kArduino && !colours_) {
+    if (format_ == Format::kArduino) {
         if (!first) text += '\n';
-        AppendArduinoHeader(text, lines.codes, lines.array_name);
-        return text;
-    }
-    if (format_ == Format::kC && !colours_) {
-        AppendCArray(text, lines.codes, lines.array_name);
-        return text;
-    }
-    if (several_) {
+        arduino_.emplace(head.array_name, head.png_height);
+        arduino_->Start(text);
+    } else if (format_ == Format::kC) {
+        AppendCArrayStart(text, head.png_height, head.array_name);
+    } else if (several_) {
         text += "# ";
-        text += lines.file;
+        text += head.file;
         text += '\n';
     }
-    if (colours_) {
-        text += ColoursText(lines.map);
-    } else if (format_ == Format::kHex) {
-        AppendLinesHex(text, lines.codes);
-    } else {
-        AppendLinesText(text, lines.codes);
+}
+
+void Printer::FileCodes(std::string& text, std::span<const LineCode> codes) {
+    switch (format_) {
+        case Format::kArduino: arduino_->Codes(text, codes); break;
+        case Format::kC: AppendCInitializers(text, codes); break;
+        case Format::kHex: AppendLinesHex(text, codes); break;
+        default: AppendLinesText(text, codes); break;
     }
-    return text;
+}
+
+void Printer::FileEnd(std::string& text) {
+    if (format_ == Format::kArduino) {
+        arduino_->End(text);
+        arduino_.reset();
+    } else if (format_ == Format::kC) {
+        text += kCArrayEnd;
+    }
+}
+
+void Printer::FileText(TextBlocks& out, const FileLines& lines) {
+    if (PrintsCodesAlone()) {
+        FileStart(out.Text(), lines.head);
+        for (std::size_t at = 0; at < lines.codes.size(); at += kCodeRun) {
+            FileCodes(out.Text(), std::span(lines.codes).subspan(at, std::min(kCodeRun, lines.codes.size() - at)));
+            out.Pass();
+        }
+        FileEnd(out.Text());
+        return;
+    }
+    const bool first = first_;
+    first_ = false;
+    if (!colours_) {
+        if (!first) out.Text() += ",\n";
+        AppendJson(out, lines);
+        if (!several_) out.Text() += '\n';
+        return;
+    }
+    if (several_) {
+        out.Text() += "# ";
+        out.Text() += lines.head.file;
+        out.Text() += '\n';
+    }
+    for (int i = 0; i < lines.map.Count(); ++i) {
+        lines.map.AppendEntryText(out.Text(), i);
+        out.Text() += '\n';
+        out.Pass();
+    }
 }
 
 std::string Printer::Closing() const {

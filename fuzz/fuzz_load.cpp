@@ -96,14 +96,39 @@ std::string DecodedByEach(std::span<const std::uint8_t> bytes, std::size_t piece
     return zlib;
 }
 
+// The rows that LoadRows hands on, as one string.
+class RowsText final : public vantile::LineRows {
+public:
+    void Begin(std::uint32_t, std::uint32_t) override {}
+    void Rows(const vantile::PixelTriple* rows, int count) override {
+        text.append(reinterpret_cast<const char*>(rows), std::size_t(count) * vantile::kLineColumns * 3);
+    }
+    std::string text;
+};
+
+// The load's rows, or its failure's message; LoadRows must give the same as the
+// picture's load.
 void LoadOnce(std::span<const std::uint8_t> bytes) {
+    std::string loaded;
     try {
         const vantile::Picture picture = vantile::LoadSourcePictureFromMemory(bytes);
         if (picture.Width() != vantile::kLineColumns || picture.Height() < 1 || picture.Height() > 65535)
             __builtin_trap();
+        loaded.assign(reinterpret_cast<const char*>(picture.ScanLine(0)), std::size_t(picture.Height()) * 16 * 3);
     } catch (const vantile::Exception& failure) {
         if (!KnownMessage(failure.Message())) __builtin_trap();
+        loaded = "failure: " + failure.Message();
     }
+    RowsText rows;
+    std::string streamed;
+    try {
+        vantile::MemorySource source(bytes);
+        vantile::LoadRows(source, rows);
+        streamed = rows.text;
+    } catch (const vantile::Exception& failure) {
+        streamed = "failure: " + failure.Message();
+    }
+    if (streamed != loaded) __builtin_trap();
 }
 
 }  // namespace

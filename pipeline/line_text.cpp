@@ -98,13 +98,17 @@ std::string LinesHex(const std::vector<LineCode>& codes) {
 }
 
 void AppendCArray(std::string& text, std::span<const LineCode> codes, std::string_view name) {
+    AppendCArrayStart(text, codes.size(), name);
+    AppendCInitializers(text, codes);
+    text += kCArrayEnd;
+}
+
+void AppendCArrayStart(std::string& text, std::size_t rows, std::string_view name) {
     text += "\n// One code per pixel row, top row first; on AVR in flash, read with memcpy_P.\nconst int64_t ";
     text += name;
     text += '[';
-    text += std::to_string(codes.size());
+    text += std::to_string(rows);
     text += "]\n#if defined(__AVR__)\n    PROGMEM\n#endif\n    = {\n";
-    AppendCInitializers(text, codes);
-    text += "};\n";
 }
 
 void AppendCInitializers(std::string& text, std::span<const LineCode> codes) {

@@ -42,6 +42,12 @@ inline constexpr std::string_view kCArrayPreamble =
 // (CIdentifier makes one) and `codes` not empty.
 void AppendCArray(std::string& text, std::span<const LineCode> codes, std::string_view name);
 
+// AppendCArray in pieces, for codes that come a block at a time: its text up to
+// the first initializer, for `rows` codes, then AppendCInitializers of each block,
+// then kCArrayEnd.
+void AppendCArrayStart(std::string& text, std::size_t rows, std::string_view name);
+inline constexpr std::string_view kCArrayEnd = "};\n";
+
 // Appends the codes as C initializers, "    value,\n" each, valid C99 and C++11 for
 // every value.
 void AppendCInitializers(std::string& text, std::span<const LineCode> codes);

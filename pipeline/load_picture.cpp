@@ -1,6 +1,7 @@
 #include "load_picture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "png_decoder.h"
 #include "png_header.h"
@@ -22,6 +23,44 @@ LoadedPicture LoadPicture(ByteSource& source) {
     ImageHeader header;
     Picture decoded = DecodePng(source, &header);
     return {FitColumns(std::move(decoded)), header.width, header.height};
+}
+
+namespace {
+
+// The decoder's rows fitted to 16 columns on their way: a narrower picture's
+// rows gain white columns in a buffer of one block.
+class FittedRows final : public DecodedRows {
+public:
+    explicit FittedRows(LineRows& out) : out_(out) {}
+
+    void Begin(const ImageHeader& header) override {
+        columns_ = static_cast<int>(std::min<std::uint32_t>(header.width, kLineColumns));
+        out_.Begin(header.width, header.height);
+    }
+
+    void Rows(const PixelTriple* rows, int count) override {
+        if (columns_ == kLineColumns) return out_.Rows(rows, count);
+        constexpr PixelTriple kWhite{255, 255, 255};
+        fitted_.resize(static_cast<std::size_t>(count) * kLineColumns);
+        PixelTriple* row = fitted_.data();
+        for (int r = 0; r < count; ++r, rows += columns_, row += kLineColumns) {
+            std::copy_n(rows, columns_, row);
+            std::fill(row + columns_, row + kLineColumns, kWhite);
+        }
+        out_.Rows(fitted_.data(), count);
+    }
+
+private:
+    LineRows& out_;
+    int columns_ = kLineColumns;
+    std::vector<PixelTriple> fitted_;
+};
+
+}  // namespace
+
+void LoadRows(ByteSource& source, LineRows& rows) {
+    FittedRows fitted(rows);
+    DecodePngRows(source, fitted);
 }
 
 KeepDecoderBuffers::KeepDecoderBuffers() { KeepInflaters(true); }

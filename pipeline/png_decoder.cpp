@@ -21,10 +21,14 @@ constexpr std::size_t kMaxPaletteBytes = 768;
 constexpr std::size_t kMaxTransparencyBytes = 256;
 // IDAT data is passed to inflate in blocks of this size as it is read.
 constexpr std::size_t kIdatBlock = 64 * 1024;
+// Rows handed on at a time when they are not kept: 12 KiB of pixels, which stay in cache.
+constexpr std::uint32_t kRowBlock = 256;
 
 class Decoder {
 public:
-    Decoder(ByteSource& source, InflateBackend backend) : source_(source), chunks_(source), backend_(backend) {}
+    // With `rows_out`, the rows go there instead of into the picture.
+    Decoder(ByteSource& source, InflateBackend backend, DecodedRows* rows_out = nullptr)
+        : source_(source), chunks_(source), backend_(backend), rows_out_(rows_out) {}
     Picture Run();
     // Set once Run has succeeded.
     const ImageHeader& Header() const { return *header_; }
@@ -46,6 +50,7 @@ private:
     ByteSource& source_;
     ChunkReader chunks_;
     InflateBackend backend_;
+    DecodedRows* rows_out_;
     std::optional<ImageHeader> header_;
     // Each gAMA rebuilds the whole table, so only the last one before the data
     // counts: the table is built once, from it, when the data begins. A file of
@@ -164,8 +169,12 @@ void Decoder::OnImageData() {
     seen_image_data_ = true;
 
     const int columns = static_cast<int>(std::min<std::uint32_t>(header.width, kLineColumns));
+    // Adam7's passes fill every row only in the last one, so only rows not
+    // interlaced are handed on as they come, from a block of them used again and again.
+    const bool in_blocks = rows_out_ != nullptr && !header.interlaced;
+    const std::uint32_t height = in_blocks ? std::min(header.height, kRowBlock) : header.height;
     // The passes write every pixel before the picture is handed out.
-    Picture picture(columns, static_cast<int>(header.height), Picture::Unfilled{});
+    Picture picture(columns, static_cast<int>(height), Picture::Unfilled{});
     picture.Transparent = picture_.Transparent;
     picture.TransparentColor = picture_.TransparentColor;
     picture_ = std::move(picture);
@@ -173,7 +182,8 @@ void Decoder::OnImageData() {
     IdatStream stream(backend_);
     GammaTable gamma = IdentityGamma();
     if (gamma_value_ != 0) ApplyGamma(gamma_value_, gamma);
-    RowDecoder rows(header, gamma, palette_, picture_);
+    if (rows_out_ != nullptr) rows_out_->Begin(header);
+    RowDecoder rows(header, gamma, palette_, picture_, in_blocks ? rows_out_ : nullptr);
     while (!InflateChunk(stream, rows)) {
         // The chunk's data is used up with rows still missing: its CRC, then the next.
         chunks_.FinishChunk();
@@ -183,6 +193,11 @@ void Decoder::OnImageData() {
     // Whatever follows the last row in this chunk is read for the CRC only.
     chunks_.FinishChunk();
     complete_ = true;
+    if (rows_out_ == nullptr || in_blocks) return;
+    for (std::uint32_t first = 0; first < header.height; first += kRowBlock)
+        rows_out_->Rows(picture_.ScanLine(static_cast<int>(first)),
+                        static_cast<int>(std::min(kRowBlock, header.height - first)));
+    picture_ = Picture();
 }
 
 bool Decoder::InflateChunk(IdatStream& stream, RowDecoder& rows) {
@@ -204,6 +219,11 @@ bool Decoder::InflateChunk(IdatStream& stream, RowDecoder& rows) {
 }
 
 }  // namespace
+
+void DecodePngRows(ByteSource& source, DecodedRows& rows, InflateBackend backend) {
+    Decoder decoder(source, backend, &rows);
+    decoder.Run();
+}
 
 Picture DecodePng(ByteSource& source, ImageHeader* header) {
     return DecodePng(source, DefaultInflateBackend(), header);

@@ -87,7 +87,7 @@ TruecolourConverter PickTruecolour(int step) {
 }  // namespace
 
 RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
-                       std::span<const std::uint8_t> palette, Picture& out)
+                       std::span<const std::uint8_t> palette, Picture& out, Blocks* blocks)
     : bit_depth_(header.bit_depth), gamma_(gamma), identity_gamma_(gamma == IdentityGamma()) {
     const int bits = header.BitsPerPixel();
     filter_step_ = std::max(1, bits / 8);
@@ -130,6 +130,10 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
     // Rows are reached by arithmetic: every row the passes name lies inside `out`.
     pixels_ = out.Height() > 0 ? out.ScanLine(0) : nullptr;
     columns_ = static_cast<std::size_t>(out.Width());
+    if (blocks != nullptr && pass_count_ == 1) {
+        blocks_ = blocks;
+        block_rows_ = static_cast<std::uint32_t>(out.Height());
+    }
     complete_ = pass_count_ == 0;
     StartPass();
 }
@@ -210,7 +214,8 @@ void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
 
 void RowDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t pass_row) {
     const Pass& pass = passes_[pass_];
-    PixelTriple* target = pixels_ + static_cast<std::size_t>(pass.y0 + pass_row * pass.dy) * columns_ + pass.x0;
+    PixelTriple* target =
+        pixels_ + static_cast<std::size_t>(pass.y0 + pass_row * pass.dy - first_row_) * columns_ + pass.x0;
     const int dx = pass.dx;
     switch (kind_) {
         case Kind::kTruecolour:
@@ -235,12 +240,20 @@ void RowDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t pass_row) {
 void RowDecoder::NextRow() {
     std::swap(cur_, prev_);
     pos_ = 0;
-    if (++row_ < passes_[pass_].rows) return;
+    ++row_;
+    if (blocks_ && (row_ - first_row_ == block_rows_ || row_ == passes_[pass_].rows)) HandOn();
+    if (row_ < passes_[pass_].rows) return;
     if (++pass_ == pass_count_) {
         complete_ = true;
         return;
     }
     StartPass();
+}
+
+void RowDecoder::HandOn() {
+    const auto count = static_cast<int>(row_ - first_row_);
+    first_row_ = row_;
+    blocks_->Rows(pixels_, count);
 }
 
 }  // namespace vantile

@@ -17,10 +17,21 @@ namespace vantile {
 // passed over. Every sample is converted to 8-bit red, green, blue through `gamma`.
 class RowDecoder final : public InflateSink {
 public:
+    // Takes the rows of a picture that is not interlaced a block at a time, so that
+    // they need not all be kept.
+    class Blocks {
+    public:
+        virtual ~Blocks() = default;
+        // The next `count` rows, min(width, 16) pixels each, one after another.
+        virtual void Rows(const PixelTriple* rows, int count) = 0;
+    };
+
     // `out` must be min(width, 16) x height; `palette` is PLTE's data (RGB triples),
-    // used for indexed colour, where an index past its end gives black.
+    // used for indexed colour, where an index past its end gives black. With
+    // `blocks` (not interlaced only), `out` is min(width, 16) x any height above 0:
+    // it is filled again and again, and each time handed on, the last time part full.
     RowDecoder(const ImageHeader& header, const GammaTable& gamma,
-               std::span<const std::uint8_t> palette, Picture& out);
+               std::span<const std::uint8_t> palette, Picture& out, Blocks* blocks = nullptr);
 
     // Consumes scanline bytes; bytes after the last row are ignored.
     void Take(std::span<const std::uint8_t> bytes) override;
@@ -50,6 +61,8 @@ private:
     // Writes the pixels of row `pass_row` of the current pass from its unfiltered bytes.
     void ConvertRow(const std::uint8_t* row, std::uint32_t pass_row);
     void NextRow();
+    // Hands on the rows decoded since the last block.
+    void HandOn();
 
     enum class Kind { kTruecolour, kLookupBytes, kLookupBits };
 
@@ -77,6 +90,9 @@ private:
     std::uint8_t* cur_ = row_a_.data();
     std::uint8_t* prev_ = row_b_.data();
     bool complete_ = false;
+    Blocks* blocks_ = nullptr;
+    std::uint32_t block_rows_ = 0;  // rows `out` holds with `blocks_`
+    std::uint32_t first_row_ = 0;   // the row at the top of `out`
 };
 
 }  // namespace vantile

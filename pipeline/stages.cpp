@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-
-#include "colour/scan_indexes.h"
+#include <cstring>
 
 namespace vantile {
 
@@ -70,6 +69,13 @@ constexpr auto kPaletteTriples = [] {
 // The most distinct colours a picture can hold in its used columns.
 std::size_t MostColours(const Picture& picture) {
     return static_cast<std::size_t>(UsedColumns(picture)) * static_cast<std::size_t>(picture.Height());
+}
+
+// The code of a row of kLineColumns pixels, each index as `indexes` collects it.
+LineCode CollectedCode(ScanIndexes& indexes, const PixelTriple* row) {
+    std::uint64_t v = 0;
+    for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
+    return static_cast<LineCode>(v);
 }
 
 }  // namespace
@@ -140,13 +146,63 @@ std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source)
     std::vector<LineCode> lines;
     lines.reserve(static_cast<std::size_t>(source.Height()));
     ScanIndexes indexes;
-    for (int r = 0; r < source.Height(); ++r) {
-        const PixelTriple* row = source.ScanLine(r);
-        std::uint64_t v = 0;
-        for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
-        lines.push_back(static_cast<LineCode>(v));
-    }
+    for (int r = 0; r < source.Height(); ++r) lines.push_back(CollectedCode(indexes, source.ScanLine(r)));
     return lines;
+}
+
+LineEncoder::LineEncoder(std::span<const std::pair<TColor, int>> remapped) {
+    std::vector<std::pair<TColor, int>> sorted;
+    for (const auto& [colour, index] : remapped) sorted.emplace_back(colour & 0x00FFFFFF, index);
+    // A colour re-mapped twice keeps its last index: stable, so the later pair sorts after.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (i + 1 == sorted.size() || sorted[i + 1].first != sorted[i].first) remapped_.push_back(sorted[i]);
+    met_.assign(remapped_.size(), false);
+}
+
+template <bool kRemapped>
+LineCode LineEncoder::Code(const PixelTriple* row) {
+    if constexpr (!kRemapped) {
+        return CollectedCode(indexes_, row);
+    } else {
+        std::uint64_t v = 0;
+        for (int c = 0; c < kLineColumns; ++c) {
+            const TColor colour = ColourOf(row[c]);
+            int index = indexes_.Add(colour);
+            const auto found = std::lower_bound(remapped_.begin(), remapped_.end(), colour,
+                                                [](const auto& pair, TColor key) { return pair.first < key; });
+            if (found != remapped_.end() && found->first == colour) {
+                index = found->second;
+                met_[static_cast<std::size_t>(found - remapped_.begin())] = true;
+            }
+            v = v << 4 | static_cast<std::uint64_t>(index);
+        }
+        return static_cast<LineCode>(v);
+    }
+}
+
+void LineEncoder::Encode(const PixelTriple* rows, int count, LineCode* out) {
+    if (count <= 0) return;
+    constexpr std::size_t kRowBytes = sizeof(PixelTriple) * kLineColumns;
+    const auto code = remapped_.empty() ? &LineEncoder::Code<false> : &LineEncoder::Code<true>;
+    // The row before the first is the last one of the block before.
+    const PixelTriple* last = has_last_ ? last_row_.data() : nullptr;
+    LineCode last_code = last_code_;
+    for (int r = 0; r < count; ++r, rows += kLineColumns) {
+        if (last == nullptr || std::memcmp(rows, last, kRowBytes) != 0) last_code = (this->*code)(rows);
+        out[r] = last_code;
+        last = rows;
+    }
+    std::memcpy(last_row_.data(), last, kRowBytes);
+    last_code_ = last_code;
+    has_last_ = true;
+}
+
+bool LineEncoder::Met(TColor colour) const {
+    colour &= 0x00FFFFFF;
+    const auto found = std::lower_bound(remapped_.begin(), remapped_.end(), colour,
+                                        [](const auto& pair, TColor key) { return pair.first < key; });
+    return found != remapped_.end() && found->first == colour && met_[static_cast<std::size_t>(found - remapped_.begin())];
 }
 
 MappedPicture MapCollected(const Picture& source) {

@@ -1,11 +1,16 @@
 // The conversion stages: collect the colours, map the picture to the palette, encode the rows.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "colour/colour_map.h"
+#include "colour/scan_indexes.h"
 #include "picture.h"
 
 namespace vantile {
@@ -40,6 +45,36 @@ std::optional<std::vector<LineCode>> EncodeMappedLines(const Picture& source, co
 // in one pass and without making it: until something is re-mapped, a pixel's index
 // is the one its colour's entry got when the pixel was collected.
 std::optional<std::vector<LineCode>> EncodeCollectedLines(const Picture& source);
+
+// The codes that EncodeMappedLines gives for the map that CollectColours makes with
+// some of its entries re-mapped, made from rows given a block at a time, top row
+// first, with neither the picture nor the map kept: a colour's index is the one
+// its entry gets when it is first met, or its re-mapped one.
+class LineEncoder {
+public:
+    // `remapped`: the colours whose entries get another index, each with that index.
+    explicit LineEncoder(std::span<const std::pair<TColor, int>> remapped = {});
+    LineEncoder(const LineEncoder&) = delete;
+    LineEncoder& operator=(const LineEncoder&) = delete;
+
+    // The codes of the next `count` rows of kLineColumns pixels each into `out`.
+    void Encode(const PixelTriple* rows, int count, LineCode* out);
+    // True once a pixel of re-mapped colour `colour` has been encoded.
+    bool Met(TColor colour) const;
+
+private:
+    template <bool kRemapped>
+    LineCode Code(const PixelTriple* row);
+
+    ScanIndexes indexes_;
+    // The last row encoded and its code: a row the same as the one before has its
+    // code, as a colour's index never changes during a scan. Most pictures repeat rows.
+    std::array<PixelTriple, kLineColumns> last_row_{};
+    LineCode last_code_ = 0;
+    bool has_last_ = false;
+    std::vector<std::pair<TColor, int>> remapped_;  // by colour
+    std::vector<bool> met_;                          // of each of `remapped_`
+};
 
 // MapPicture(source, map) and the codes of that picture, for the map that
 // CollectColours(source, map) makes, in one pass and without making it (as

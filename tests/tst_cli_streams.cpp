@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "pipeline/failures.h"
+#include "tests/support/png_failure_texts.h"
 #include "cli_run.h"
 
 using namespace clitest;
@@ -115,6 +116,74 @@ TEST(CliInput, NamedPipeWaitsForItsWriter) {
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
     EXPECT_EQ(Slurp(out), kCodes);
     std::remove(fifo.c_str());
+}
+
+// The codes go out as the rows are decoded, a file's text held back until its load
+// ends or a block of it has gathered: a tall picture that fails part way leaves the
+// rows before the fault printed, with the failure told as ever; a small one prints
+// nothing, and --output FILE keeps nothing of the run.
+TEST(CliOutput, PictureFailingPartWay) {
+    // 15 greys, so that the codes differ from row to row; IDATs of 4 KiB, as encoders
+    // write them, so that the cut lies in a late one.
+    const pngtest::Bytes tall = pngtest::MakePng(
+        pngtest::RgbImage(16, 20000, [](std::uint32_t x, std::uint32_t y) { return (x + y * 7 + y / 5) % 15 * 0x111111u; }),
+        {.idat_sizes = std::vector<std::size_t>(200, 4096)});
+    const pngtest::Bytes small = pngtest::MakePng(pngtest::RgbImage(16, 40, [](std::uint32_t x, std::uint32_t y) {
+        return x * 0x0F0000u + y * 0x000301u;
+    }));
+    const auto cut = [](const pngtest::Bytes& file) {
+        return pngtest::Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * 4 / 5));
+    };
+    const std::string tall_file = Quoted(WriteFile("tall.png", tall));
+    const std::string tall_cut = Quoted(WriteFile("tall_cut.png", cut(tall)));
+    const std::string small_file = Quoted(WriteFile("small.png", small));
+    const std::string small_cut_path = WriteFile("small_cut.png", cut(small));
+    const std::string small_cut = Quoted(small_cut_path);
+    const std::string told = vantile::MessageForDisplay(pngtest::Outcome(cut(tall))) + "\n";
+    ASSERT_NE(pngtest::Outcome(cut(tall)), "loaded");
+
+    for (const std::string format : {"decimal", "hex", "c --name lines", "arduino --name lines"}) {
+        SCOPED_TRACE(format);
+        const Outcome whole = RunCommand("--format " + format + " " + tall_file);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const Outcome part = RunCommand("--format " + format + " " + tall_cut);
+        EXPECT_EQ(part.status, 1);
+        EXPECT_EQ(part.err, told);
+        EXPECT_GE(part.out.size(), 64u * 1024);
+        EXPECT_LT(part.out.size(), whole.out.size());
+        EXPECT_TRUE(part.out == whole.out.substr(0, part.out.size())) << "not the start of the whole text";
+        EXPECT_TRUE(part.out.ends_with('\n'));
+    }
+    // What waits for the end of the file prints nothing of it.
+    for (const std::string options : {"--format json", "--colours", "--remap 000000=1"}) {
+        const Outcome part = RunCommand(options + " " + tall_cut);
+        EXPECT_EQ(part.status, 1) << options;
+        EXPECT_EQ(part.err, told) << options;
+        EXPECT_EQ(part.out, "") << options;
+    }
+
+    const std::string small_told = vantile::MessageForDisplay(pngtest::Outcome(cut(small))) + "\n";
+    for (const std::string options : {"", "--format hex", "--format c", "--format arduino", "--format json", "--colours"}) {
+        SCOPED_TRACE(options);
+        const Outcome alone = RunCommand(options + " " + small_cut);
+        EXPECT_EQ(alone.status, 1);
+        EXPECT_EQ(alone.err, small_told);
+        EXPECT_EQ(alone.out, "");
+        // After a good file, that file's text alone.
+        const Outcome after = RunCommand(options + " " + small_file + " " + small_cut);
+        const Outcome both = RunCommand(options + " " + small_file + " " + small_file);
+        EXPECT_EQ(after.status, 1);
+        EXPECT_EQ(after.err, small_cut_path + ": " + small_told);
+        EXPECT_FALSE(after.out.empty());
+        EXPECT_TRUE(after.out == both.out.substr(0, after.out.size())) << after.out;
+        EXPECT_LT(after.out.size(), both.out.size());
+    }
+
+    const std::string target = TempPath("part_way.txt");
+    WriteText("part_way.txt", "old\n");
+    const Outcome into = RunCommand("--output " + Quoted(target) + " " + tall_file + " " + tall_cut);
+    EXPECT_EQ(into.status, 1);
+    EXPECT_EQ(Slurp(target), "old\n");
 }
 
 // --output replaces the file whole, with the mode of a new file or the one it

@@ -20,6 +20,43 @@ constexpr PixelTriple kWhite{255, 255, 255};
 
 Picture Load(const Bytes& file) { return LoadSourcePictureFromMemory(file); }
 
+// What LoadRows handed on: the size it began with, and its rows as a picture.
+struct RowsTaken final : LineRows {
+    std::uint32_t width = 0, height = 0;
+    int begun = 0;
+    int blocks = 0;
+    std::vector<PixelTriple> pixels;
+    void Begin(std::uint32_t png_width, std::uint32_t png_height) override {
+        ++begun;
+        width = png_width;
+        height = png_height;
+    }
+    void Rows(const PixelTriple* rows, int count) override {
+        EXPECT_EQ(begun, 1) << "rows before Begin";
+        EXPECT_GT(count, 0);
+        ++blocks;
+        pixels.insert(pixels.end(), rows, rows + static_cast<std::size_t>(count) * kLineColumns);
+    }
+    Picture Taken() const {
+        Picture picture(kLineColumns, static_cast<int>(pixels.size() / kLineColumns));
+        for (int r = 0; r < picture.Height(); ++r)
+            std::copy_n(pixels.data() + static_cast<std::size_t>(r) * kLineColumns, kLineColumns, picture.ScanLine(r));
+        return picture;
+    }
+};
+
+// The failure's message of the load through LoadRows, or "loaded".
+std::string RowsOutcome(const Bytes& file) {
+    RowsTaken rows;
+    try {
+        MemorySource source(file);
+        LoadRows(source, rows);
+        return "loaded";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
 // 16 x 4, every pixel its own colour.
 Image Good() {
     return RgbImage(16, 4, [](std::uint32_t x, std::uint32_t y) { return 0x102030u + x * 0x010203u + y * 0x300000u; });
@@ -72,7 +109,10 @@ struct BrokenFile {
 
 class BrokenFiles : public testing::TestWithParam<BrokenFile> {};
 
-TEST_P(BrokenFiles, FailWithExactMessage) { EXPECT_EQ(Outcome(GetParam().make()), GetParam().message); }
+TEST_P(BrokenFiles, FailWithExactMessage) {
+    EXPECT_EQ(Outcome(GetParam().make()), GetParam().message);
+    EXPECT_EQ(RowsOutcome(GetParam().make()), GetParam().message) << "by rows";
+}
 
 // One row per failure message first, then the rows that fix the order of faults.
 INSTANTIATE_TEST_SUITE_P(
@@ -185,6 +225,44 @@ INSTANTIATE_TEST_SUITE_P(
         OddFile{"GammaAfterIdat", [] { return GoodFile({.after_idat = {Chunk("gAMA", Be32(100000))}}); }},
         OddFile{"IdatRunWithEmptyChunks", [] { return GoodFile({.idat_sizes = {0, 1, 0, 0, 7, 0}}); }}),
     [](const testing::TestParamInfo<OddFile>& info) { return std::string(info.param.name); });
+
+// The rows handed on as they are decoded are the loaded picture's, fitted to 16
+// columns; a picture that is not interlaced goes in blocks before its end.
+TEST(Decoder, RowsHandedOnAreThePictureRows) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        bool interlaced;
+        int colour_type, depth;
+    };
+    const Case cases[] = {
+        {"tall", 16, 1000, false, 2, 8},    {"one row", 16, 1, false, 2, 8},
+        {"block of rows", 16, 512, false, 2, 8}, {"narrow", 5, 700, false, 2, 8},
+        {"wide", 40, 300, false, 6, 16},    {"indexed bits", 13, 600, false, 3, 2},
+        {"interlaced", 16, 900, true, 2, 8}, {"interlaced narrow", 3, 11, true, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = SampleImage(c.width, c.height, c.depth, c.colour_type,
+                                        [](std::uint32_t x, std::uint32_t y, int channel) { return x * 7 + y * 13 + channel * 101; });
+        const Bytes palette = [] {
+            Bytes p;
+            for (int i = 0; i < 4 * 3; ++i) p.push_back(static_cast<std::uint8_t>(i * 20));
+            return p;
+        }();
+        PngOptions options{.interlaced = c.interlaced, .idat_sizes = {100, 7, 3000}};
+        if (c.colour_type == 3) options.before_idat = {Chunk("PLTE", palette)};
+        const Bytes file = MakePng(image, options);
+        RowsTaken rows;
+        MemorySource source(file);
+        LoadRows(source, rows);
+        EXPECT_EQ(rows.begun, 1);
+        EXPECT_EQ(rows.width, c.width);
+        EXPECT_EQ(rows.height, c.height);
+        EXPECT_EQ(rows.Taken(), Load(file));
+        if (!c.interlaced && c.height > 512) EXPECT_GT(rows.blocks, 2);
+    }
+}
 
 TEST(Decoder, OpenFailureCarriesNameAsGiven) {
     for (const std::string name : {"no such file.png", "/nonexistent/dir/../x.PNG", "/tmp"}) {

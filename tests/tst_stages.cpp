@@ -226,7 +226,30 @@ TEST(Stages, OnePassStagesMatchMapThenEncode) {
         EXPECT_EQ(MapCollected(marked).picture, MapPicture(marked, map));
         // Re-mapped, and over the picture upside down, whose colours come in another
         // order than the entries.
-        for (int p = 0; p < map.Count(); p += 2) map.RemapEntry(p, (p * 7 + 3) % 16);
+        // The encoder that takes the rows a block at a time knows the re-maps up front;
+        // one colour is re-mapped twice, its last index counting, and one is absent.
+        std::vector<std::pair<TColor, int>> remapped;
+        for (int p = 0; p < map.Count(); p += 2) {
+            if (p == 0) remapped.emplace_back(map.EntryColour(p), 4);
+            remapped.emplace_back(map.EntryColour(p), (p * 7 + 3) % 16);
+            map.RemapEntry(p, (p * 7 + 3) % 16);
+        }
+        const TColor absent = 0xFEDCBA;
+        if (map.PositionOf(absent) < 0) remapped.emplace_back(absent, 9);
+        for (const bool with_remaps : {false, true}) {
+            if (source.Width() != kLineColumns) break;
+            ColourMap plain;
+            CollectColours(source, plain);
+            LineEncoder encoder(with_remaps ? std::span(remapped) : std::span<const std::pair<TColor, int>>());
+            std::vector<LineCode> codes(static_cast<std::size_t>(source.Height()));
+            for (int first = 0, count = 1; first < source.Height(); first += count, count = count * 3 + 2) {
+                count = std::min(count, source.Height() - first);
+                encoder.Encode(source.ScanLine(first), count, codes.data() + first);
+            }
+            EXPECT_EQ(codes, EncodeMappedLines(source, with_remaps ? map : plain).value());
+            if (with_remaps && map.Count() > 0) EXPECT_TRUE(encoder.Met(map.EntryColour(0)));
+            if (with_remaps) EXPECT_FALSE(encoder.Met(absent));
+        }
         Picture upside_down(source.Width(), source.Height());
         for (int r = 0; r < source.Height(); ++r)
             std::copy_n(source.ScanLine(source.Height() - 1 - r), source.Width(), upside_down.ScanLine(r));
