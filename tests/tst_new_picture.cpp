@@ -1,8 +1,10 @@
 // A load's parts made beside the calling thread, when no thread can start and when a
 // part fails. std::thread's starts are refused here by a pthread_create of this test's,
-// which the C++ library calls in place of the system's.
+// which the C++ library calls in place of the system's; a sched_getaffinity of its own
+// allows two cores at least, since on one the parts are never made beside.
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cerrno>
@@ -60,6 +62,17 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
         return system_create(thread, attributes, &StartMarked, start);
     }
     return system_create(thread, attributes, routine, argument);
+}
+
+extern "C" int sched_getaffinity(pid_t pid, std::size_t size, cpu_set_t* mask) {
+    using Get = int (*)(pid_t, std::size_t, cpu_set_t*);
+    static const auto system_get = reinterpret_cast<Get>(::dlsym(RTLD_NEXT, "sched_getaffinity"));
+    const int result = system_get(pid, size, mask);
+    if (result == 0 && size >= sizeof(cpu_set_t)) {
+        CPU_SET(0, mask);
+        CPU_SET(1, mask);
+    }
+    return result;
 }
 
 void* operator new(std::size_t n) {
