@@ -58,44 +58,63 @@ until_true() {
     done
 }
 
-# A display of our own among :61 to :79; Xvfb refuses one whose lock another holds.
-display=
-for n in $(seq 61 79); do
-    rm -f "$work/ready"
-    Xvfb ":$n" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -displayfd 3 3>"$work/ready" \
-        >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    answered() { test -s "$work/ready" || ! kill -0 "$xvfb"; }
-    if until_true 50 answered && test -s "$work/ready"; then
-        display=$n
-        pids+=("$xvfb")
-        break
-    fi
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-done
-[ -n "$display" ] || fail "no free display among :61 to :79"
-export DISPLAY=":$display"
-
+case $wm in openbox | xfwm4 | icewm) ;; *) fail "unknown window manager $wm" ;; esac
 # No accessibility bus: nothing here reads it, and its services would outlive the test.
 export NO_AT_BRIDGE=1 GTK_A11Y=none QT_ACCESSIBILITY=0
-case $wm in
-    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-    # xfwm4 reads its settings over a session bus of our own (its settings service
-    # goes with it), and its compositor would only slow Xvfb.
-    xfwm4)
-        dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-        pids+=("$(cat "$work/bus.pid")")
-        DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
-        export DBUS_SESSION_BUS_ADDRESS
-        xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 &
-        ;;
-    icewm) icewm >"$work/wm.log" 2>&1 & ;;
-    *) fail "unknown window manager $wm" ;;
-esac
-pids+=($!)
+if [ "$wm" = xfwm4 ]; then
+    # xfwm4 reads its settings over a session bus of our own (its settings service goes
+    # with it).
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+    pids+=("$(cat "$work/bus.pid")")
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+fi
+
+# start_server FIRST: an X server of our own on the first display from :FIRST to :79
+# that Xvfb takes; it refuses one whose lock another holds.
+answered() { test -s "$work/ready" || ! kill -0 "$xvfb"; }
+start_server() {
+    local n
+    for ((n = $1; n <= 79; n++)); do
+        rm -f "$work/ready"
+        Xvfb ":$n" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -displayfd 3 3>"$work/ready" \
+            >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        if until_true 50 answered && test -s "$work/ready"; then
+            display=$n
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    done
+    return 1
+}
 supporting() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-until_true 100 supporting || fail "the window manager did not start"
+up_or_gone() { supporting || ! kill -0 "$wm_pid"; }
+# The window manager on $DISPLAY; fails at once if it ends before it states its support.
+start_wm() {
+    case $wm in
+        openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+        # Its compositor would only slow Xvfb.
+        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+        icewm) icewm >"$work/wm.log" 2>&1 & ;;
+    esac
+    wm_pid=$!
+    until_true 100 up_or_gone && kill -0 "$wm_pid" 2>/dev/null
+}
+# Under heavy load a window manager was once seen to find no X server on the display that
+# had just answered: that server is left, and both start again on the next display.
+display=
+start_server 61 || fail "no free display among :61 to :79"
+if ! start_wm; then
+    echo "the window manager did not start on :$display: $(cat "$work/wm.log"); once more"
+    kill "$wm_pid" "$xvfb" 2>/dev/null || true
+    wait "$wm_pid" "$xvfb" 2>/dev/null || true
+    start_server $((display + 1)) || fail "no free display among :$((display + 1)) to :79"
+    start_wm || { pids+=("$xvfb" "$wm_pid"); fail "the window manager did not start"; }
+fi
+pids+=("$xvfb" "$wm_pid")
 
 # Fields of the client window and its frame, as the X server and the window manager state them.
 read_geometry() {
