@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,10 +42,16 @@ std::string WriteText(const std::string& name, const std::string& text) {
 std::string Lines() { return Quoted(VANTILE_LINES); }
 
 Outcome RunScript(const std::string& script, const std::string& input) {
-    const std::string out = TempPath("stdout"), err = TempPath("stderr");
+    // Files of each run's own: a test may run scripts side by side.
+    static std::atomic<unsigned> runs{0};
+    const std::string run = std::to_string(runs++);
+    const std::string out = TempPath("stdout_" + run), err = TempPath("stderr_" + run);
     const std::string command = "{ " + script + "\n} <" + Quoted(input) + " >" + Quoted(out) + " 2>" + Quoted(err);
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return outcome;
 }
 
 Outcome RunCommand(const std::string& args, const std::string& input) {
