@@ -16,9 +16,25 @@
 
 namespace clitest {
 
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "vantile_cli_" + std::to_string(::getpid()) + "_" + name;
-}
+namespace {
+
+std::string TempPrefix() { return "vantile_cli_" + std::to_string(::getpid()) + "_"; }
+
+// The files and folders a test process made go with it. A forked child has a pid of its
+// own, so it leaves its parent's alone.
+struct TempFilesRemoval {
+    ~TempFilesRemoval() {
+        const std::string prefix = TempPrefix();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir(), error)) {
+            if (entry.path().filename().string().starts_with(prefix)) std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+} temp_files_removal;
+
+}  // namespace
+
+std::string TempPath(const std::string& name) { return testing::TempDir() + TempPrefix() + name; }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
