@@ -4,12 +4,24 @@
 # entry and the AppStream metadata it holds, which must pass with nothing to say.
 # With a second argument, the ISA-L release the build was tested with, the package must
 # depend on it at least.
+#
+# usage: lint_package.sh [--only lintian|contents] DEB [ISAL_MIN]
+# --only runs lintian alone, or the rest alone (CTest runs the two side by side).
 set -euo pipefail
+only=
+if [ "${1:-}" = --only ]; then
+  only=$2
+  case $only in lintian | contents) ;; *) echo "lint_package: unknown part $only" >&2; exit 2 ;; esac
+  shift 2
+fi
 deb=$(realpath "$1")
 isal_min=${2:-}
 
-echo "lintian $deb"
-lintian --fail-on error,warning --display-info --info "$deb"
+if [ "$only" != contents ]; then
+  echo "lintian $deb"
+  lintian --fail-on error,warning --display-info --info "$deb"
+fi
+[ "$only" != lintian ] || { echo "clean"; exit 0; }
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT

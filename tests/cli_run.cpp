@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +16,25 @@
 
 namespace clitest {
 
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "vantile_cli_" + std::to_string(::getpid()) + "_" + name;
-}
+namespace {
+
+std::string TempPrefix() { return "vantile_cli_" + std::to_string(::getpid()) + "_"; }
+
+// The files and folders a test process made go with it. A forked child has a pid of its
+// own, so it leaves its parent's alone.
+struct TempFilesRemoval {
+    ~TempFilesRemoval() {
+        const std::string prefix = TempPrefix();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir(), error)) {
+            if (entry.path().filename().string().starts_with(prefix)) std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+} temp_files_removal;
+
+}  // namespace
+
+std::string TempPath(const std::string& name) { return testing::TempDir() + TempPrefix() + name; }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -40,10 +58,16 @@ std::string WriteText(const std::string& name, const std::string& text) {
 std::string Lines() { return Quoted(VANTILE_LINES); }
 
 Outcome RunScript(const std::string& script, const std::string& input) {
-    const std::string out = TempPath("stdout"), err = TempPath("stderr");
+    // Files of each run's own: a test may run scripts side by side.
+    static std::atomic<unsigned> runs{0};
+    const std::string run = std::to_string(runs++);
+    const std::string out = TempPath("stdout_" + run), err = TempPath("stderr_" + run);
     const std::string command = "{ " + script + "\n} <" + Quoted(input) + " >" + Quoted(out) + " 2>" + Quoted(err);
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return outcome;
 }
 
 Outcome RunCommand(const std::string& args, const std::string& input) {

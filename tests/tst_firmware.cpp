@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "colour/colour_map.h"
@@ -274,8 +275,12 @@ Sizes SizesOf(const std::string& elf) {
 // The codes stay in flash: RAM (.data + .bss) is the same for 300 and 1,500 rows, and
 // each row takes its 8 bytes of flash.
 TEST(Firmware, RamIsTheSameFor300And1500Rows) {
-    const std::string short_elf = Build("Short", PlayerIno(), ArduinoHeader(Quoted(RandomPicture("short.png", 300, 16, 1))), kUno);
-    const std::string long_elf = Build("Long", PlayerIno(), ArduinoHeader(Quoted(RandomPicture("long.png", 1500, 16, 1))), kUno);
+    const std::string short_h = ArduinoHeader(Quoted(RandomPicture("short.png", 300, 16, 1)));
+    const std::string long_h = ArduinoHeader(Quoted(RandomPicture("long.png", 1500, 16, 1)));
+    // The two builds side by side: each takes the builder seconds.
+    std::future<std::string> short_build = std::async(std::launch::async, [&] { return Build("Short", PlayerIno(), short_h, kUno); });
+    const std::string long_elf = Build("Long", PlayerIno(), long_h, kUno);
+    const std::string short_elf = short_build.get();
     ASSERT_FALSE(short_elf.empty());
     ASSERT_FALSE(long_elf.empty());
     const Sizes small = SizesOf(short_elf), large = SizesOf(long_elf);
