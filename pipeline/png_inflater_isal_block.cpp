@@ -15,9 +15,13 @@ constexpr std::size_t kBlockRoom = 32 * 1024;
 constexpr std::size_t kIsalRoom = 4 * 1024;
 constexpr std::size_t kTailRoom = 16 * 1024;
 // Told that a block is the last, ISA-L makes slower code tables for it when no more
-// than 4 KiB of input follow the start of its header (igzip's DOUBLE_SYM_THRESH).
-// Such a block is begun again, once more input has come, from where ISA-L got to.
+// than 4 KiB of input follow the start of its header (igzip's DOUBLE_SYM_THRESH), and
+// the slowest, one symbol a lookup, for 2 KiB or less (SINGLE_SYM_THRESH). A block
+// begun on 2 KiB or less is begun again, once more than 4 KiB have come, from where
+// ISA-L got to; between the two, a new start (the dictionary copied in, the tables
+// made again) costs more than the two-symbol tables lose.
 constexpr std::size_t kThinInput = 4 * 1024 + 64;
+constexpr std::size_t kSlowestInput = 2 * 1024 + 64;
 
 }  // namespace
 
@@ -68,7 +72,7 @@ void IsalInflater::Refill() {
     if (isal_->avail_in != 0) return;
     const std::size_t count = aligned_.CopyNext(kept_);
     if (count == 0) return;
-    if (aligned_.from == 0) thin_ = dynamic_ && count <= kThinInput;
+    if (aligned_.from == 0) thin_ = dynamic_ && count <= kSlowestInput;
     isal_->next_in = aligned_.bytes.get();
     isal_->avail_in = static_cast<std::uint32_t>(count);
 }

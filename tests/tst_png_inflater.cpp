@@ -261,17 +261,18 @@ enum class Edge { kStart, kHistory, kBlockEnds, kWindowFull, kStreamEnd };
 struct RoomEdge {
     const char* what;
     Edge edge;
+    std::size_t data_size;  // enough output to reach the edge
 };
 
 // The rooms one byte either side of `edge` and on it.
 std::vector<std::uint64_t> RoomsAround(Edge edge, const Bytes& stream, std::size_t size) {
-    constexpr std::uint64_t kHistory = 32 * 1024, kOutputBlock = 64 * 1024;
+    constexpr std::uint64_t kHistory = 32 * 1024, kOutputBlock = 64 * 1024, kWindow = kHistory + 2 * kOutputBlock;
     std::vector<std::uint64_t> at;
     switch (edge) {
         case Edge::kStart: at = {1}; break;
         case Edge::kHistory: at = {kHistory}; break;
         case Edge::kBlockEnds: at = BlockEnds(stream); break;
-        case Edge::kWindowFull: at = {kHistory + kOutputBlock}; break;
+        case Edge::kWindowFull: at = {kWindow}; break;
         case Edge::kStreamEnd: at = {size}; break;
     }
     std::vector<std::uint64_t> rooms;
@@ -288,31 +289,31 @@ TEST(Inflater, TheRoomEndingAtEachEdgeAgrees) {
     const RoomEdge edges[] = {
         // No room at all, one byte, two: the stream header and a block header are
         // read with nothing written.
-        {"the start", Edge::kStart},
+        {"the start", Edge::kStart, 140000},
         // zlib decodes the first 32 KiB and hands the stream to ISA-L at the first
         // block end past them.
-        {"32 KiB", Edge::kHistory},
+        {"32 KiB", Edge::kHistory, 140000},
         // zlib reads on past a filled room to the block's end or into the next header;
         // ISA-L's block stops there, and zlib takes the block over from its start.
-        {"a block's end", Edge::kBlockEnds},
-        // ISA-L's first 64 KiB output block after the 32 KiB history fills the window,
-        // which then moves, the block's history copied out.
-        {"the window's end", Edge::kWindowFull},
+        {"a block's end", Edge::kBlockEnds, 140000},
+        // ISA-L's output after the 32 KiB history fills the window's two 64 KiB
+        // blocks, and the window moves, the block's history copied out.
+        {"the window's end", Edge::kWindowFull, 200000},
         // The last byte, and the Adler-32 after it still read with the room used up.
-        {"the stream's end", Edge::kStreamEnd},
+        {"the stream's end", Edge::kStreamEnd, 140000},
     };
-    const Bytes data(Data().begin(), Data().begin() + 140000);
-    const std::pair<const char*, Bytes> streams[] = {
-        {"stored", Deflate(data, 0)},
-        {"fixed", Deflate(data, 6, Z_FIXED)},
-        {"dynamic", Deflate(data, 6)},
-        {"dynamic, 512-byte window", Deflate(data, 9, Z_DEFAULT_STRATEGY, 9)},
-    };
-    for (const auto& [blocks, stream] : streams) {
-        Bytes broken = stream;
-        broken.back() ^= 1;
-        const Bytes* const both[] = {&stream, &broken};
-        for (const RoomEdge& edge : edges)
+    for (const RoomEdge& edge : edges) {
+        const Bytes data(Data().begin(), Data().begin() + static_cast<std::ptrdiff_t>(edge.data_size));
+        const std::pair<const char*, Bytes> streams[] = {
+            {"stored", Deflate(data, 0)},
+            {"fixed", Deflate(data, 6, Z_FIXED)},
+            {"dynamic", Deflate(data, 6)},
+            {"dynamic, 512-byte window", Deflate(data, 9, Z_DEFAULT_STRATEGY, 9)},
+        };
+        for (const auto& [blocks, stream] : streams) {
+            Bytes broken = stream;
+            broken.back() ^= 1;
+            const Bytes* const both[] = {&stream, &broken};
             for (const std::uint64_t room : RoomsAround(edge.edge, stream, data.size()))
                 for (const std::size_t piece : {std::size_t(1000), std::size_t(65536)})
                     for (const Bytes* s : both)
@@ -320,6 +321,7 @@ TEST(Inflater, TheRoomEndingAtEachEdgeAgrees) {
                                          Inflated(InflateBackend::kZlib, *s, piece, room, true)))
                             << blocks << (s == &broken ? ", Adler-32 wrong" : "") << ", room at " << edge.what
                             << ": " << room << ", pieces of " << piece;
+        }
     }
 }
 
