@@ -34,6 +34,7 @@
 
 #include "png_inflater.h"
 #include "png_inflater_isal_buffers.h"
+#include "png_inflater_isal_codes.h"
 #include "png_inflater_isal_zlib.h"
 #include "vector_state.h"
 
@@ -119,8 +120,12 @@ private:
     bool thin_ = false;     // ISA-L made them from little input
     std::size_t ahead_ = 0;  // output of this block handed out before ISA-L gave it
 
-    // zlib reads each block header here first.
+    // zlib reads each block header here first, unless it is plainly sound: its codes
+    // are then read here, and decode what ISA-L holds back.
     BlockHeaderReader headers_;
+    BlockCodes codes_;
+    bool own_codes_ = false;
+    std::uint64_t HeaderEndBit() const { return own_codes_ ? codes_.EndBit() : headers_.EndBit(); }
 
     std::unique_ptr<inflate_state> isal_;
     OutputWindow window_;

@@ -63,7 +63,7 @@ bool IsalInflater::Restart() {
     const std::uint64_t at = IsalBit();
     // The history is ISA-L's output so far.
     if (!StartIsal(window_.History())) return false;
-    const std::uint64_t prefix = headers_.EndBit() - std::uint64_t(kept_.bit);
+    const std::uint64_t prefix = HeaderEndBit() - std::uint64_t(kept_.bit);
     aligned_.Begin(at - prefix, prefix);
     return true;
 }
@@ -138,7 +138,17 @@ bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
     window_.MakeRoom(kTailRoom, true);
     std::uint8_t* const out = window_.Next();
     const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(window_.Free(), Plus(room_, ahead_)));
-    const BlockHeaderReader::Tail tail = headers_.DecodeTail(kept_, from_header, from, window_.History(), {out, limit});
+    BlockHeaderReader::Tail tail;
+    if (own_codes_) {
+        const BlockCodes::Tail own = codes_.Decode(kept_, from_header ? codes_.EndBit() : from, window_.History(), {out, limit});
+        tail.result = own.fault ? Z_DATA_ERROR : Z_OK;
+        tail.produced = own.produced;
+        tail.ended = own.ended;
+        tail.end_bit = own.end_bit;
+        tail.filled = own.filled;
+    } else {
+        tail = headers_.DecodeTail(kept_, from_header, from, window_.History(), {out, limit});
+    }
     if (tail.result != Z_OK) {
         // zlib alone meets the fault in this input: zlib from the block's start shows it.
         status = tail.set_up && tail.result == Z_DATA_ERROR ? TakeOver({}) : Finish(FromZlibStatus(tail.result));
