@@ -24,16 +24,20 @@ public:
     Bits(const KeptInput& kept, std::uint64_t at)
         : bytes_(kept.bytes.get()), size_(kept.size), end_(std::uint64_t(kept.size) * 8), at_(at) {}
     bool Has(unsigned count) const { return at_ + count <= end_; }
+    void Skip(unsigned count) { at_ += count; }
     std::uint64_t At() const { return at_; }
     // The next `count` bits (at most 16), which must be there.
     unsigned Take(unsigned count) {
+        const unsigned value = Peek(count);
+        at_ += count;
+        return value;
+    }
+    unsigned Peek(unsigned count) const {
         const auto byte = static_cast<std::size_t>(at_ / 8);
         std::uint32_t word = bytes_[byte];
         if (byte + 1 < size_) word |= std::uint32_t(bytes_[byte + 1]) << 8;
         if (byte + 2 < size_) word |= std::uint32_t(bytes_[byte + 2]) << 16;
-        const unsigned value = (word >> (at_ % 8)) & ((1u << count) - 1);
-        at_ += count;
-        return value;
+        return (word >> (at_ % 8)) & ((1u << count) - 1);
     }
 
 private:
@@ -99,11 +103,34 @@ bool BlockCodes::Read(const KeptInput& kept) {
     for (int i = 0; i < code_lengths; ++i) lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(bits.Take(3));
     Code code_length_code;
     if (!code_length_code.Make(lengths, 19)) return false;
+    // The code-length code as a table on its next 7 bits: each code's bits reversed,
+    // as they come, with every value of the bits after it.
+    std::uint8_t table[128];
+    {
+        int next[8] = {};
+        for (int length = 1, code = 0; length < 8; ++length)
+            next[length] = code = (code + (length > 1 ? code_length_code.count[length - 1] : 0)) << 1;
+        for (int symbol = 0; symbol < 19; ++symbol) {
+            const int length = lengths[symbol];
+            if (length == 0) continue;
+            const int code = next[length]++;
+            int reversed = 0;
+            for (int bit = 0; bit < length; ++bit) reversed |= ((code >> bit) & 1) << (length - 1 - bit);
+            for (int k = reversed; k < 128; k += 1 << length) table[k] = static_cast<std::uint8_t>(symbol | length << 5);
+        }
+    }
     for (auto& length : lengths) length = 0;
     const int total = literals + distances;
     for (int i = 0; i < total;) {
-        const int symbol = NextSymbol(bits, code_length_code);
-        if (symbol < 0) return false;
+        int symbol;
+        if (bits.Has(7)) {
+            const std::uint8_t entry = table[bits.Peek(7)];
+            symbol = entry & 31;
+            bits.Skip(entry >> 5);
+        } else {
+            symbol = NextSymbol(bits, code_length_code);
+            if (symbol < 0) return false;
+        }
         if (symbol < 16) {
             lengths[i++] = static_cast<std::uint8_t>(symbol);
             continue;
