@@ -123,10 +123,10 @@ int IsalInflater::CallIsal() {
 }
 
 // ISA-L waits for the bits of several symbols at once, and has only whole bytes, where
-// zlib hands out each symbol whose bits are there. A copy of zlib's state for this
-// block (it has read the header) decodes what ISA-L has left into the window after
-// ISA-L's output; ISA-L decodes those bytes again with the next input. Should the
-// block end there, it has ended: its end is zlib's.
+// zlib hands out each symbol whose bits are there. The block's codes read here, or a
+// copy of zlib's state for this block (it has read the header), decode what ISA-L has
+// left into the window after ISA-L's output; ISA-L decodes those bytes again with the
+// next input. Should the block end there, it has ended: its end is zlib's.
 bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
     const auto state = isal_->block_state;
     // In a stored block ISA-L hands out each byte as it comes.
