@@ -33,6 +33,7 @@ public:
         return value;
     }
     unsigned Peek(unsigned count) const {
+        if (count == 0) return 0;  // at the very end there is no byte to read
         const auto byte = static_cast<std::size_t>(at_ / 8);
         std::uint32_t word = bytes_[byte];
         if (byte + 1 < size_) word |= std::uint32_t(bytes_[byte + 1]) << 8;
