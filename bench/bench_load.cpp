@@ -41,14 +41,15 @@ struct Recipe {
     std::uint32_t (*sample)(std::uint32_t x, std::uint32_t y, int c);
 };
 
-// A PNG made by the recipe, its data split into IDAT chunks of 64 KiB as encoders do.
-Bytes Encode(const Recipe& recipe) {
+// A PNG made by the recipe, its data split into IDAT chunks of 64 KiB as encoders do
+// (libpng writes 8 KiB ones).
+Bytes Encode(const Recipe& recipe, std::size_t idat_size = 64 * 1024) {
     const pngtest::Image image = pngtest::SampleImage(recipe.width, recipe.height, recipe.depth, recipe.colour_type,
                                                       recipe.sample);
     const Bytes stream = pngtest::Zlib(pngtest::Scanlines(image, recipe.interlaced, pngtest::kBestFilter), 6);
     return pngtest::PngOfStream(
         pngtest::IhdrData(recipe.width, recipe.height, recipe.depth, recipe.colour_type, recipe.interlaced ? 1 : 0),
-        stream, 64 * 1024);
+        stream, idat_size);
 }
 
 std::uint32_t Hash(std::uint32_t x) {
@@ -98,18 +99,36 @@ const Bytes& File(int which) {
     return it->second;
 }
 
+// The wide and the interlaced pictures again, in libpng's 8 KiB IDAT chunks: the
+// inflater then gets its input in small pieces, and more blocks span two of them.
+const Bytes& SmallChunksFile(int which) {
+    static std::map<int, Bytes> files;
+    auto it = files.find(which);
+    if (it == files.end()) it = files.emplace(which, Encode(kRecipes[which], 8 * 1024)).first;
+    return it->second;
+}
+
 void SetCounters(benchmark::State& state, const Bytes& file) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
     state.counters["file_MiB"] = double(file.size()) / (1 << 20);
 }
 
-void BM_Load(benchmark::State& state) {
-    const Bytes& file = File(static_cast<int>(state.range(0)));
+void Load(benchmark::State& state, const Bytes& file) {
     const auto decode = [&] { benchmark::DoNotOptimize(vantile::LoadSourcePictureFromMemory(file)); };
     for (auto _ : state) decode();
     SetCounters(state, file);
     state.counters["peak_MiB"] = PeakMiB(decode);
 }
+
+void BM_Load(benchmark::State& state) { Load(state, File(static_cast<int>(state.range(0)))); }
+
+// Pictures 2 to 4, in 64 KiB IDAT chunks and in 8 KiB ones (idat8k:1).
+const Bytes& WideFile(const benchmark::State& state) {
+    const int picture = static_cast<int>(state.range(0));
+    return state.range(1) != 0 ? SmallChunksFile(picture) : File(picture);
+}
+
+void BM_LoadWide(benchmark::State& state) { Load(state, WideFile(state)); }
 
 // The floor: every chunk's CRC and the IDAT stream inflated into a 64 KiB block.
 void BM_InflateOnly(benchmark::State& state) {
@@ -146,8 +165,7 @@ void BM_InflateOnly(benchmark::State& state) {
 #if VANTILE_HAVE_ISAL
 // The same floor with ISA-L: its CRC-32 and its inflate, which reads the zlib header
 // and tests the Adler-32 itself.
-void BM_IsalInflateOnly(benchmark::State& state) {
-    const Bytes& file = File(static_cast<int>(state.range(0)));
+void IsalInflateOnly(benchmark::State& state, const Bytes& file) {
     const auto decode = [&] {
         std::vector<std::uint8_t> out(64 * 1024);
         auto inflater = std::make_unique<inflate_state>();
@@ -176,6 +194,9 @@ void BM_IsalInflateOnly(benchmark::State& state) {
     SetCounters(state, file);
     state.counters["peak_MiB"] = PeakMiB(decode);
 }
+
+void BM_IsalInflateOnly(benchmark::State& state) { IsalInflateOnly(state, File(static_cast<int>(state.range(0)))); }
+void BM_IsalInflateOnlyWide(benchmark::State& state) { IsalInflateOnly(state, WideFile(state)); }
 #endif
 
 struct MemoryReader {
@@ -276,11 +297,19 @@ void Pictures(benchmark::internal::Benchmark* b) {
     b->ArgName("picture");
 }
 
+// Pictures 2 to 4 in 64 KiB and in 8 KiB IDAT chunks (idat8k:1): the load against
+// ISA-L's floor on the same file.
+void WidePictures(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{2, 3, 4}, {0, 1}})->ArgNames({"picture", "idat8k"})->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_InflateOnly)->Apply(Pictures);
 #if VANTILE_HAVE_ISAL
 BENCHMARK(BM_IsalInflateOnly)->Apply(Pictures);
+BENCHMARK(BM_IsalInflateOnlyWide)->Apply(WidePictures);
 #endif
 BENCHMARK(BM_Load)->Apply(Pictures);
+BENCHMARK(BM_LoadWide)->Apply(WidePictures);
 BENCHMARK(BM_Libpng)->Apply(Pictures);
 BENCHMARK(BM_Libspng)->Apply(Pictures);
 BENCHMARK(BM_LoadManyFiles)->ArgsProduct({{0, 5}, {0, 1}})->ArgNames({"picture", "keep"})->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@ void IsalInflater::Reset() {
     dynamic_ = thin_ = false;
     ahead_ = 0;
     headers_.Forget();
+    own_codes_ = false;
     window_.Clear();
     total_out_ = 0;
     adler_ = 1;
@@ -129,6 +130,11 @@ InflateStatus IsalInflater::Run() {
 
 // True once zlib has read the whole header and found it sound.
 bool IsalInflater::ReadBlockHeader(InflateStatus& status) {
+    own_codes_ = !headers_.Started() && codes_.Read(kept_);
+    if (own_codes_) {
+        last_block_ = codes_.Last();
+        return true;
+    }
     const int result = headers_.Read(kept_);
     if (result != Z_OK) {
         status = Finish(FromZlibStatus(result));

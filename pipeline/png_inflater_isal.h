@@ -1,8 +1,10 @@
 // ISA-L's inflate with zlib's outcomes. ISA-L decodes the deflate blocks; the rest is
 // done so that nothing differs from zlib:
 // - the 2-byte zlib header and the Adler-32 at the end are read here, with zlib's tests;
-// - every block header is first read by zlib (Z_TREES stops it there), because ISA-L
-//   accepts some code sets that zlib refuses (incomplete ones, for one);
+// - every block header is first read before ISA-L's, because ISA-L accepts some code
+//   sets that zlib refuses (incomplete ones, for one): a header with its own codes,
+//   whole in the kept input and plainly sound (every set complete), is read here
+//   (png_inflater_isal_codes.h); any other by zlib (Z_TREES stops it there);
 // - ISA-L gets one block at a time as a stream of its own: the block's bits copied to
 //   begin on a byte, its last-block bit set, so that ISA-L stops at the block's end
 //   and the next header's place is known. A stored block that does not begin on a
@@ -17,11 +19,13 @@
 //   start (ISA-L's test of that is not zlib's); zlib keeps a 32 KiB window whatever
 //   the header's window size, so past that point every distance is in reach for both.
 // - ISA-L gets whole bytes only, and at the end of each input may hold back symbols
-//   whose bits are there; a copy of zlib's state after the block's header decodes
-//   them, and ends the block itself when its end lies in those bits (CatchUp).
+//   whose bits are there; the codes read here, or a copy of zlib's state after the
+//   block's header, decode them, and end the block itself when its end lies in those
+//   bits (CatchUp).
 // The stream's stages are in png_inflater_isal.cpp, ISA-L's blocks in
-// png_inflater_isal_block.cpp, zlib's part in png_inflater_isal_zlib.cpp and the
-// buffers all three use in png_inflater_isal_buffers.h. Only ISA-L's documented
+// png_inflater_isal_block.cpp, zlib's part in png_inflater_isal_zlib.cpp, the codes
+// read here in png_inflater_isal_codes.cpp and the buffers all use in
+// png_inflater_isal_buffers.h. Only ISA-L's documented
 // interface is used: the input and output fields and crc_flag are set; block_state
 // and read_in_length (the bits taken from next_in but not yet used) are read.
 #pragma once
@@ -33,6 +37,7 @@
 #include "adler32.h"
 #include "png_inflater.h"
 #include "png_inflater_isal_buffers.h"
+#include "png_inflater_isal_codes.h"
 #include "png_inflater_isal_library.h"
 #include "png_inflater_isal_zlib.h"
 #include "vector_state.h"
@@ -124,8 +129,12 @@ private:
     bool thin_ = false;     // ISA-L made them from little input
     std::size_t ahead_ = 0;  // output of this block handed out before ISA-L gave it
 
-    // zlib reads each block header here first.
+    // zlib reads each block header here first, unless it is plainly sound: its codes
+    // are then read here, and decode what ISA-L holds back.
     BlockHeaderReader headers_;
+    BlockCodes codes_;
+    bool own_codes_ = false;
+    std::uint64_t HeaderEndBit() const { return own_codes_ ? codes_.EndBit() : headers_.EndBit(); }
 
     const IsalCalls* isal_calls_ = nullptr;  // loaded with the buffers
     std::unique_ptr<inflate_state> isal_;

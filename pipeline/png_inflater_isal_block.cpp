@@ -15,9 +15,13 @@ constexpr std::size_t kBlockRoom = 32 * 1024;
 constexpr std::size_t kIsalRoom = 4 * 1024;
 constexpr std::size_t kTailRoom = 16 * 1024;
 // Told that a block is the last, ISA-L makes slower code tables for it when no more
-// than 4 KiB of input follow the start of its header (igzip's DOUBLE_SYM_THRESH).
-// Such a block is begun again, once more input has come, from where ISA-L got to.
+// than 4 KiB of input follow the start of its header (igzip's DOUBLE_SYM_THRESH), and
+// the slowest, one symbol a lookup, for 2 KiB or less (SINGLE_SYM_THRESH). A block
+// begun on 2 KiB or less is begun again, once more than 4 KiB have come, from where
+// ISA-L got to; between the two, a new start (the dictionary copied in, the tables
+// made again) costs more than the two-symbol tables lose.
 constexpr std::size_t kThinInput = 4 * 1024 + 64;
+constexpr std::size_t kSlowestInput = 2 * 1024 + 64;
 
 }  // namespace
 
@@ -59,7 +63,7 @@ bool IsalInflater::Restart() {
     const std::uint64_t at = IsalBit();
     // The history is ISA-L's output so far.
     if (!StartIsal(window_.History())) return false;
-    const std::uint64_t prefix = headers_.EndBit() - std::uint64_t(kept_.bit);
+    const std::uint64_t prefix = HeaderEndBit() - std::uint64_t(kept_.bit);
     aligned_.Begin(at - prefix, prefix);
     return true;
 }
@@ -68,7 +72,7 @@ void IsalInflater::Refill() {
     if (isal_->avail_in != 0) return;
     const std::size_t count = aligned_.CopyNext(kept_);
     if (count == 0) return;
-    if (aligned_.from == 0) thin_ = dynamic_ && count <= kThinInput;
+    if (aligned_.from == 0) thin_ = dynamic_ && count <= kSlowestInput;
     isal_->next_in = aligned_.bytes.get();
     isal_->avail_in = static_cast<std::uint32_t>(count);
 }
@@ -119,10 +123,10 @@ int IsalInflater::CallIsal() {
 }
 
 // ISA-L waits for the bits of several symbols at once, and has only whole bytes, where
-// zlib hands out each symbol whose bits are there. A copy of zlib's state for this
-// block (it has read the header) decodes what ISA-L has left into the window after
-// ISA-L's output; ISA-L decodes those bytes again with the next input. Should the
-// block end there, it has ended: its end is zlib's.
+// zlib hands out each symbol whose bits are there. The block's codes read here, or a
+// copy of zlib's state for this block (it has read the header), decode what ISA-L has
+// left into the window after ISA-L's output; ISA-L decodes those bytes again with the
+// next input. Should the block end there, it has ended: its end is zlib's.
 bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
     const auto state = isal_->block_state;
     // In a stored block ISA-L hands out each byte as it comes.
@@ -134,7 +138,17 @@ bool IsalInflater::CatchUp(InflateStatus& status, std::uint64_t& end_bit) {
     window_.MakeRoom(kTailRoom, true);
     std::uint8_t* const out = window_.Next();
     const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(window_.Free(), Plus(room_, ahead_)));
-    const BlockHeaderReader::Tail tail = headers_.DecodeTail(kept_, from_header, from, window_.History(), {out, limit});
+    BlockHeaderReader::Tail tail;
+    if (own_codes_) {
+        const BlockCodes::Tail own = codes_.Decode(kept_, from_header ? codes_.EndBit() : from, window_.History(), {out, limit});
+        tail.result = own.fault ? Z_DATA_ERROR : Z_OK;
+        tail.produced = own.produced;
+        tail.ended = own.ended;
+        tail.end_bit = own.end_bit;
+        tail.filled = own.filled;
+    } else {
+        tail = headers_.DecodeTail(kept_, from_header, from, window_.History(), {out, limit});
+    }
     if (tail.result != Z_OK) {
         // zlib alone meets the fault in this input: zlib from the block's start shows it.
         status = tail.set_up && tail.result == Z_DATA_ERROR ? TakeOver({}) : Finish(FromZlibStatus(tail.result));

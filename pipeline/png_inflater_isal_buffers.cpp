@@ -2,6 +2,10 @@
 
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantile {
 namespace isal_inflater {
 
@@ -19,6 +23,19 @@ std::size_t AlignedStream::CopyNext(const KeptInput& kept) {
         // kept input holds one byte past `count`).
         const unsigned up = 8 - down;
         std::size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes a step, as two words each shifted down and topped up with the
+        // low bits of the word after it; every load stays within the kept bytes.
+        const std::size_t readable = kept.size - static_cast<std::size_t>(base_bit / 8) - next;
+        const __m128i right = _mm_cvtsi32_si128(static_cast<int>(down));
+        const __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - down));
+        for (; i + 16 <= count && i + 24 <= readable; i += 16) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_or_si128(_mm_srl_epi64(words, right), _mm_sll_epi64(after, left)));
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             for (; i + 8 <= count; i += 8) {
                 std::uint64_t word;

@@ -14,7 +14,10 @@ namespace isal_inflater {
 
 constexpr std::size_t kHistory = 32 * 1024;
 constexpr std::size_t kOutputBlock = 64 * 1024;
-constexpr std::size_t kWindow = kHistory + kOutputBlock;
+// Room for two output blocks after the history: the window moves (32 KiB copied, and
+// the block's history with it) once every 128 KiB of output instead of every 64 KiB,
+// and still lies well inside the L2 cache.
+constexpr std::size_t kWindow = kHistory + 2 * kOutputBlock;
 // One block's input is kept until the block ends. zlib's encoders write blocks of
 // at most 16 Ki symbols, well below this; larger blocks go to zlib.
 constexpr std::size_t kKeptInput = 128 * 1024;

@@ -28,6 +28,8 @@ public:
     bool Made() const { return made_; }
     // The next Read begins a new header.
     void Forget() { started_ = false; }
+    // Whether zlib is within a header that it has begun to read.
+    bool Started() const { return started_; }
     // Reads on in the header of the block `kept` holds: Z_OK or zlib's failure.
     int Read(const KeptInput& kept);
     // Whether the last Read reached the header's end, and whether the block is the last.

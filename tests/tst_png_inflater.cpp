@@ -6,8 +6,10 @@
 #include <cpuid.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "pipeline/png_chunks.h"
 #include "pipeline/png_decoder.h"
 #include "pipeline/png_inflater.h"
+#if VANTILE_HAVE_ISAL
+#include "pipeline/png_inflater_isal_codes.h"
+#endif
 #include "pipeline/png_source.h"
 #include "tests/support/inflater_runs.h"
 #include "tests/support/png_writer.h"
@@ -261,17 +266,18 @@ enum class Edge { kStart, kHistory, kBlockEnds, kWindowFull, kStreamEnd };
 struct RoomEdge {
     const char* what;
     Edge edge;
+    std::size_t data_size;  // enough output to reach the edge
 };
 
 // The rooms one byte either side of `edge` and on it.
 std::vector<std::uint64_t> RoomsAround(Edge edge, const Bytes& stream, std::size_t size) {
-    constexpr std::uint64_t kHistory = 32 * 1024, kOutputBlock = 64 * 1024;
+    constexpr std::uint64_t kHistory = 32 * 1024, kOutputBlock = 64 * 1024, kWindow = kHistory + 2 * kOutputBlock;
     std::vector<std::uint64_t> at;
     switch (edge) {
         case Edge::kStart: at = {1}; break;
         case Edge::kHistory: at = {kHistory}; break;
         case Edge::kBlockEnds: at = BlockEnds(stream); break;
-        case Edge::kWindowFull: at = {kHistory + kOutputBlock}; break;
+        case Edge::kWindowFull: at = {kWindow}; break;
         case Edge::kStreamEnd: at = {size}; break;
     }
     std::vector<std::uint64_t> rooms;
@@ -288,31 +294,31 @@ TEST(Inflater, TheRoomEndingAtEachEdgeAgrees) {
     const RoomEdge edges[] = {
         // No room at all, one byte, two: the stream header and a block header are
         // read with nothing written.
-        {"the start", Edge::kStart},
+        {"the start", Edge::kStart, 140000},
         // zlib decodes the first 32 KiB and hands the stream to ISA-L at the first
         // block end past them.
-        {"32 KiB", Edge::kHistory},
+        {"32 KiB", Edge::kHistory, 140000},
         // zlib reads on past a filled room to the block's end or into the next header;
         // ISA-L's block stops there, and zlib takes the block over from its start.
-        {"a block's end", Edge::kBlockEnds},
-        // ISA-L's first 64 KiB output block after the 32 KiB history fills the window,
-        // which then moves, the block's history copied out.
-        {"the window's end", Edge::kWindowFull},
+        {"a block's end", Edge::kBlockEnds, 140000},
+        // ISA-L's output after the 32 KiB history fills the window's two 64 KiB
+        // blocks, and the window moves, the block's history copied out.
+        {"the window's end", Edge::kWindowFull, 200000},
         // The last byte, and the Adler-32 after it still read with the room used up.
-        {"the stream's end", Edge::kStreamEnd},
+        {"the stream's end", Edge::kStreamEnd, 140000},
     };
-    const Bytes data(Data().begin(), Data().begin() + 140000);
-    const std::pair<const char*, Bytes> streams[] = {
-        {"stored", Deflate(data, 0)},
-        {"fixed", Deflate(data, 6, Z_FIXED)},
-        {"dynamic", Deflate(data, 6)},
-        {"dynamic, 512-byte window", Deflate(data, 9, Z_DEFAULT_STRATEGY, 9)},
-    };
-    for (const auto& [blocks, stream] : streams) {
-        Bytes broken = stream;
-        broken.back() ^= 1;
-        const Bytes* const both[] = {&stream, &broken};
-        for (const RoomEdge& edge : edges)
+    for (const RoomEdge& edge : edges) {
+        const Bytes data(Data().begin(), Data().begin() + static_cast<std::ptrdiff_t>(edge.data_size));
+        const std::pair<const char*, Bytes> streams[] = {
+            {"stored", Deflate(data, 0)},
+            {"fixed", Deflate(data, 6, Z_FIXED)},
+            {"dynamic", Deflate(data, 6)},
+            {"dynamic, 512-byte window", Deflate(data, 9, Z_DEFAULT_STRATEGY, 9)},
+        };
+        for (const auto& [blocks, stream] : streams) {
+            Bytes broken = stream;
+            broken.back() ^= 1;
+            const Bytes* const both[] = {&stream, &broken};
             for (const std::uint64_t room : RoomsAround(edge.edge, stream, data.size()))
                 for (const std::size_t piece : {std::size_t(1000), std::size_t(65536)})
                     for (const Bytes* s : both)
@@ -320,6 +326,7 @@ TEST(Inflater, TheRoomEndingAtEachEdgeAgrees) {
                                          Inflated(InflateBackend::kZlib, *s, piece, room, true)))
                             << blocks << (s == &broken ? ", Adler-32 wrong" : "") << ", room at " << edge.what
                             << ": " << room << ", pieces of " << piece;
+        }
     }
 }
 
@@ -401,6 +408,252 @@ TEST(Inflater, ABlockEndingInItsHeadersLastByteAgrees) {
     EXPECT_NE(zlib.calls.find("stream end"), std::string::npos);
     ExpectSame(w.bytes_, {1, 5, 40011, 65536}, {kNoLimit, 40000, 40001}, "a block ending in its header's byte");
 }
+
+// A block with its own codes, written from its code lengths: the canonical codes of
+// `lengths`, MSB first as BitWriter::Code takes them ("" for an unused symbol).
+std::vector<std::string> CanonicalCodes(const std::vector<int>& lengths) {
+    int count[16] = {};
+    for (const int length : lengths) ++count[length];
+    count[0] = 0;
+    int next[16] = {};
+    for (int length = 1, code = 0; length < 16; ++length) next[length] = code = (code + count[length - 1]) << 1;
+    std::vector<std::string> codes(lengths.size());
+    for (std::size_t s = 0; s < lengths.size(); ++s) {
+        const int length = lengths[s];
+        if (length == 0) continue;
+        const int code = next[length]++;
+        for (int bit = length - 1; bit >= 0; --bit) codes[s] += (code >> bit) & 1 ? '1' : '0';
+    }
+    return codes;
+}
+
+struct CodeHeader {
+    const char* what;
+    std::vector<int> literals;   // lengths by symbol, 257 to 287 of them
+    std::vector<int> distances;  // 1 to 32 of them
+    // The code-length code's lengths, symbols 0 to 18: 0 to 15 of 5 bits, 16 of 2,
+    // 17 and 18 of 3, unless a case changes them.
+    std::vector<int> code_lengths = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 2, 3, 3};
+    // Code-length symbols written as they are, (symbol, extra bits) pairs, in place of
+    // the run-length coding of the first `start_covers` lengths.
+    std::vector<std::pair<int, int>> start = {};
+    std::size_t start_covers = 0;
+    int last_run_longer = 0;  // added to the last run's extra bits
+};
+
+// Runs of zeros as 17 and 18, repeats as 16, so that every code-length symbol is read.
+std::vector<std::pair<int, int>> RunLengths(const std::vector<int>& lengths) {
+    std::vector<std::pair<int, int>> symbols;
+    for (std::size_t i = 0; i < lengths.size();) {
+        std::size_t run = 1;
+        while (i + run < lengths.size() && lengths[i + run] == lengths[i]) ++run;
+        if (lengths[i] == 0 && run >= 11) {
+            run = std::min<std::size_t>(run, 138);
+            symbols.push_back({18, int(run) - 11});
+        } else if (lengths[i] == 0 && run >= 3) {
+            run = std::min<std::size_t>(run, 10);
+            symbols.push_back({17, int(run) - 3});
+        } else if (run >= 4) {
+            run = std::min<std::size_t>(run, 7);
+            symbols.push_back({lengths[i], -1});
+            symbols.push_back({16, int(run) - 4});
+        } else {
+            run = 1;
+            symbols.push_back({lengths[i], -1});
+        }
+        i += run;
+    }
+    return symbols;
+}
+
+// 40000 stored bytes (so that ISA-L takes the block), then the block with `header`:
+// 3000 times 'A', 'B', a match 1025 to 1536 bytes back, bytes 10 and 11, a match 193
+// to 256 back, 'A', a match 1 back; then the end. Symbols a set leaves without a code
+// are left out.
+Bytes BlockWithCodes(const CodeHeader& header, Bytes& data) {
+    BitWriter w;
+    w.Byte(0x78);
+    w.Byte(0x01);
+    data.assign(40000, 0);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    w.Stored(data);
+    w.Bits(1, 1);
+    w.Bits(2, 2);
+    w.Bits(static_cast<std::uint32_t>(header.literals.size() - 257), 5);
+    w.Bits(static_cast<std::uint32_t>(header.distances.size() - 1), 5);
+    w.Bits(15, 4);
+    const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    for (const int symbol : order) w.Bits(static_cast<std::uint32_t>(header.code_lengths[symbol]), 3);
+    const std::vector<std::string> length_codes = CanonicalCodes(header.code_lengths);
+    std::vector<int> all = header.literals;
+    all.insert(all.end(), header.distances.begin(), header.distances.end());
+    auto symbols = header.start;
+    const auto rest = RunLengths({all.begin() + static_cast<std::ptrdiff_t>(header.start_covers), all.end()});
+    symbols.insert(symbols.end(), rest.begin(), rest.end());
+    symbols.back().second += header.last_run_longer;
+    for (const auto& [symbol, extra] : symbols) {
+        w.Code(length_codes[symbol].c_str());
+        if (symbol == 16) w.Bits(static_cast<std::uint32_t>(extra), 2);
+        if (symbol == 17) w.Bits(static_cast<std::uint32_t>(extra), 3);
+        if (symbol == 18) w.Bits(static_cast<std::uint32_t>(extra), 7);
+    }
+    const std::vector<std::string> literal = CanonicalCodes(header.literals);
+    const std::vector<std::string> distance = CanonicalCodes(header.distances);
+    const auto put = [&](int symbol) {
+        if (literal[std::size_t(symbol)].empty()) return;
+        w.Code(literal[std::size_t(symbol)].c_str());
+        if (symbol < 256) data.push_back(static_cast<std::uint8_t>(symbol));
+    };
+    // A length of 3 (257), at distance symbol `d` with `extra` bits of `count`.
+    const auto match = [&](int d, std::uint32_t extra, int count, std::size_t back) {
+        if (literal.size() <= 257 || literal[257].empty() || distance.size() <= std::size_t(d) || distance[d].empty())
+            return;
+        w.Code(literal[257].c_str());
+        w.Code(distance[d].c_str());
+        w.Bits(extra, count);
+        for (int i = 0; i < 3; ++i) data.push_back(data[data.size() - back]);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        put('A');
+        put('B');
+        match(20, static_cast<std::uint32_t>(i % 512), 9, 1025 + std::size_t(i % 512));
+        put(10);
+        put(11);
+        match(15, static_cast<std::uint32_t>(i % 64), 6, 193 + std::size_t(i % 64));
+        put('A');
+        match(0, 0, 0, 1);
+    }
+    put(256);
+    w.Adler(data);
+    return w.bytes_;
+}
+
+// Two sound headers: short codes, and codes of 1 to 15 bits.
+std::vector<CodeHeader> SoundHeaders() {
+    std::vector<int> literals(257, 0);
+    literals['A'] = literals['B'] = literals[256] = 2;
+    literals.push_back(2);  // 257: a length of 3
+    std::vector<int> distances(30, 0);
+    distances[0] = distances[20] = 1;
+    std::vector<int> long_literals(258, 0);
+    long_literals['A'] = 1, long_literals['B'] = 2, long_literals[256] = 3, long_literals[257] = 4;
+    for (int symbol = 0; symbol <= 10; ++symbol) long_literals[std::size_t(symbol)] = symbol + 5;
+    long_literals[11] = 15;
+    std::vector<int> long_distances(30, 0);
+    long_distances[0] = 1, long_distances[20] = 2;
+    for (int symbol = 2; symbol <= 14; ++symbol) long_distances[std::size_t(symbol)] = symbol + 1;
+    long_distances[15] = 15;
+    return {{"sound", literals, distances}, {"sound, long codes", long_literals, long_distances}};
+}
+
+// The header of a block with its own codes, sound or not, and the code sets that zlib
+// takes though they are not complete: ISA-L's inflater gives zlib's outcome, its
+// bytes and where a fault is met, however the stream is fed.
+TEST(Inflater, CodeHeadersAgree) {
+    const std::vector<CodeHeader> sound = SoundHeaders();
+    const std::vector<int>& literals = sound[0].literals;
+    const std::vector<int>& distances = sound[0].distances;
+    const auto with = [](std::vector<int> lengths, int symbol, int length) {
+        if (lengths.size() <= std::size_t(symbol)) lengths.resize(std::size_t(symbol) + 1, 0);
+        lengths[std::size_t(symbol)] = length;
+        return lengths;
+    };
+    std::vector<int> only_end(257, 0);
+    only_end[256] = 1;
+    std::vector<int> one_bit_codes = with(with(with(literals, 'A', 2), 'B', 3), 257, 3);
+    std::vector<int> code_lengths = CodeHeader{}.code_lengths;
+    const CodeHeader headers[] = {
+        sound[0],
+        sound[1],
+        {"a literal code left out", with(literals, 257, 3), distances},
+        {"a literal code too many", with(literals, 258, 2), distances},
+        {"no end of block", with(literals, 256, 0), distances},
+        {"only the end of block, of one bit", only_end, {0}},
+        {"one distance code of one bit", one_bit_codes, with(std::vector<int>(30, 0), 0, 1)},
+        {"no distance code", with(with(literals, 257, 0), 'C', 2), {0}},
+        {"a distance code left out", literals, with(distances, 20, 2)},
+        {"287 literal codes", with(literals, 286, 0), distances},
+        {"31 distance codes", literals, with(distances, 30, 0)},
+        {"the code-length code incomplete", literals, distances, with(code_lengths, 18, 4)},
+        {"the code-length code too full", literals, distances, with(code_lengths, 18, 1)},
+        // 65 zeros before 'A', the first three as a repeat of nothing.
+        {"a repeat with nothing before it", literals, distances, code_lengths, {{16, 0}, {18, 51}}, 65},
+        {"zeros past the end", literals, distances, code_lengths, {}, 0, 1},
+    };
+    for (const CodeHeader& header : headers) {
+        Bytes data;
+        const Bytes stream = BlockWithCodes(header, data);
+        if (std::string(header.what).starts_with("sound")) {
+            const Outcome zlib = Inflated(InflateBackend::kZlib, stream, 65536);
+            ASSERT_EQ(zlib.output, data);
+            ASSERT_NE(zlib.calls.find("stream end"), std::string::npos);
+            // A cut every few bytes, past the 4 KiB of the block that ISA-L needs for
+            // its fastest tables, which hold symbols back.
+            std::vector<std::size_t> cuts;
+            for (std::size_t piece = 44300; piece < 44300 + 600; piece += 3) cuts.push_back(piece);
+            ExpectSame(stream, cuts, {kNoLimit}, header.what);
+        }
+        // Cut inside the header, zlib reads it; cut after it, the codes are read here and
+        // decode what ISA-L holds back at each cut.
+        ExpectSame(stream, {1, 3, 40006, 40100, 40333, 40800, 65536}, {kNoLimit, 40001, 41500}, header.what);
+    }
+}
+
+#if VANTILE_HAVE_ISAL
+// The codes read here decode what zlib decodes of the block cut at any byte: the same
+// bytes, matches into the history among them, and the block's end where zlib meets it.
+TEST(Inflater, OwnCodesDecodeAsZlibAtEveryCut) {
+    using vantile::isal_inflater::BlockCodes;
+    vantile::isal_inflater::KeptInput kept;
+    kept.Make();
+    for (const CodeHeader& header : SoundHeaders()) {
+        Bytes data;
+        const Bytes stream = BlockWithCodes(header, data);
+        constexpr std::size_t kBlock = 2 + 5 + 40000;  // the block's first byte, its first bit bit 0
+        const std::span<const std::uint8_t> history(data.data() + 40000 - 32768, 32768);
+        // Every cut in the header, every 11th byte after, and the last ones.
+        const std::size_t whole = stream.size() - 4 - kBlock;
+        std::vector<std::size_t> cuts;
+        for (std::size_t cut = 0; cut + 3 < whole; cut += cut < 100 ? 1 : 11) cuts.push_back(cut);
+        for (std::size_t cut = whole - 3; cut <= whole; ++cut) cuts.push_back(cut);
+        int ended = 0;
+        for (const std::size_t cut : cuts) {
+            kept.size = 0;
+            kept.Append({stream.data() + kBlock, cut});
+            BlockCodes codes;
+            if (!codes.Read(kept)) {
+                ASSERT_LT(cut, 100u) << header.what;
+                continue;
+            }
+            std::vector<std::uint8_t> own(200000), zlib(200000);
+            const BlockCodes::Tail tail = codes.Decode(kept, codes.EndBit(), history, own);
+            z_stream z{};
+            ASSERT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+            ASSERT_EQ(inflateSetDictionary(&z, history.data(), static_cast<uInt>(history.size())), Z_OK);
+            z.next_in = const_cast<Bytef*>(stream.data() + kBlock);
+            z.avail_in = static_cast<uInt>(cut);
+            z.next_out = zlib.data();
+            z.avail_out = static_cast<uInt>(zlib.size());
+            const int result = inflate(&z, Z_BLOCK);
+            const std::size_t produced = zlib.size() - z.avail_out;
+            const bool block_ended = (z.data_type & 128) != 0;
+            const std::uint64_t end_bit = std::uint64_t(cut - z.avail_in) * 8 - std::uint64_t(z.data_type & 63);
+            inflateEnd(&z);
+            ASSERT_TRUE(result == Z_OK || result == Z_BUF_ERROR) << header.what << ", cut at " << cut;
+            ASSERT_FALSE(tail.fault) << header.what << ", cut at " << cut;
+            ASSERT_EQ(tail.produced, produced) << header.what << ", cut at " << cut;
+            ASSERT_TRUE(std::equal(zlib.begin(), zlib.begin() + static_cast<std::ptrdiff_t>(produced), own.begin()))
+                << header.what << ", cut at " << cut;
+            ASSERT_EQ(tail.ended, block_ended) << header.what << ", cut at " << cut;
+            if (block_ended) {
+                ASSERT_EQ(tail.end_bit, end_bit) << header.what;
+                ++ended;
+            }
+        }
+        EXPECT_GT(ended, 0) << header.what;
+    }
+}
+#endif
 
 // A stored block that begins inside a byte, after a fixed block: its data lies on the
 // stream's byte boundary, whatever the block's first bit.
