@@ -9,6 +9,40 @@
 namespace vantile {
 namespace isal_inflater {
 
+namespace {
+
+// `count` bytes of `in` shifted down by `down` (1 to 7) bits into `out`; `readable`
+// bytes of `in` may be read, at least one past `count`.
+void CopyShifted(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::size_t count,
+                 [[maybe_unused]] std::size_t readable, unsigned down) {
+    const unsigned up = 8 - down;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, as two words each shifted down and topped up with the
+    // low bits of the word after it; every load stays within the readable bytes.
+    const __m128i right = _mm_cvtsi32_si128(static_cast<int>(down));
+    const __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - down));
+    for (; i + 16 <= count && i + 24 <= readable; i += 16) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_srl_epi64(words, right), _mm_sll_epi64(after, left)));
+    }
+#endif
+    // Eight bytes a step, as one little-endian word and the byte after it.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            word = word >> down | std::uint64_t(in[i + 8]) << (64 - down);
+            std::memcpy(out + i, &word, 8);
+        }
+    }
+    for (; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] >> down | in[i + 1] << up);
+}
+
+}  // namespace
+
 std::size_t AlignedStream::CopyNext(const KeptInput& kept) {
     const std::size_t next = from + size;
     if (next >= Bytes(kept)) return 0;
@@ -19,32 +53,8 @@ std::size_t AlignedStream::CopyNext(const KeptInput& kept) {
     if (down == 0) {
         std::memcpy(out, in, count);
     } else {
-        // Eight bytes a step, as one little-endian word and the byte after it (the
-        // kept input holds one byte past `count`).
-        const unsigned up = 8 - down;
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        // Sixteen bytes a step, as two words each shifted down and topped up with the
-        // low bits of the word after it; every load stays within the kept bytes.
-        const std::size_t readable = kept.size - static_cast<std::size_t>(base_bit / 8) - next;
-        const __m128i right = _mm_cvtsi32_si128(static_cast<int>(down));
-        const __m128i left = _mm_cvtsi32_si128(static_cast<int>(64 - down));
-        for (; i + 16 <= count && i + 24 <= readable; i += 16) {
-            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                             _mm_or_si128(_mm_srl_epi64(words, right), _mm_sll_epi64(after, left)));
-        }
-#endif
-        if constexpr (std::endian::native == std::endian::little) {
-            for (; i + 8 <= count; i += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, in + i, 8);
-                word = word >> down | std::uint64_t(in[i + 8]) << (64 - down);
-                std::memcpy(out + i, &word, 8);
-            }
-        }
-        for (; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] >> down | in[i + 1] << up);
+        // The kept input holds one byte past `count`.
+        CopyShifted(in, out, count, kept.size - static_cast<std::size_t>(base_bit / 8) - next, down);
     }
     // The header's bits, from the block's first one, go before the rest.
     for (std::size_t j = next; j * 8 < prefix_bits && j < next + count; ++j) {

@@ -91,6 +91,69 @@ int NextSymbol(Bits& bits, const Code& code) {
 
 }  // namespace
 
+namespace {
+
+// The code-length code as a table on its next 7 bits: each code's bits reversed,
+// as they come, with every value of the bits after it.
+template <typename Code>
+void MakeCodeLengthTable(const std::uint8_t* lengths, const Code& code, std::uint8_t (&table)[128]) {
+    int next[8] = {};
+    for (int length = 1, value = 0; length < 8; ++length)
+        next[length] = value = (value + (length > 1 ? code.count[length - 1] : 0)) << 1;
+    for (int symbol = 0; symbol < 19; ++symbol) {
+        const int length = lengths[symbol];
+        if (length == 0) continue;
+        const int value = next[length]++;
+        int reversed = 0;
+        for (int bit = 0; bit < length; ++bit) reversed |= ((value >> bit) & 1) << (length - 1 - bit);
+        for (int k = reversed; k < 128; k += 1 << length) table[k] = static_cast<std::uint8_t>(symbol | length << 5);
+    }
+}
+
+// A repeat (symbols 16 to 18) at `i`: false where it is out of place or cut.
+bool TakeRepeat(Bits& bits, int symbol, int total, std::uint8_t* lengths, int& i) {
+    std::uint8_t repeated = 0;
+    int copies = 0;
+    if (symbol == 16) {
+        if (i == 0 || !bits.Has(2)) return false;
+        repeated = lengths[i - 1];
+        copies = 3 + static_cast<int>(bits.Take(2));
+    } else if (symbol == 17) {
+        if (!bits.Has(3)) return false;
+        copies = 3 + static_cast<int>(bits.Take(3));
+    } else {
+        if (!bits.Has(7)) return false;
+        copies = 11 + static_cast<int>(bits.Take(7));
+    }
+    if (i + copies > total) return false;
+    while (copies-- > 0) lengths[i++] = repeated;
+    return true;
+}
+
+// The `total` literal/length and distance code lengths, through the code-length code.
+template <typename Code>
+bool ReadCodeLengths(Bits& bits, const Code& code, const std::uint8_t (&table)[128], int total, std::uint8_t* lengths) {
+    for (int i = 0; i < total;) {
+        int symbol;
+        if (bits.Has(7)) {
+            const std::uint8_t entry = table[bits.Peek(7)];
+            symbol = entry & 31;
+            bits.Skip(entry >> 5);
+        } else {
+            symbol = NextSymbol(bits, code);
+            if (symbol < 0) return false;
+        }
+        if (symbol < 16) {
+            lengths[i++] = static_cast<std::uint8_t>(symbol);
+        } else if (!TakeRepeat(bits, symbol, total, lengths, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool BlockCodes::Read(const KeptInput& kept) {
     Bits bits(kept, static_cast<std::uint64_t>(kept.bit));
     if (!bits.Has(17)) return false;
@@ -104,54 +167,10 @@ bool BlockCodes::Read(const KeptInput& kept) {
     for (int i = 0; i < code_lengths; ++i) lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(bits.Take(3));
     Code code_length_code;
     if (!code_length_code.Make(lengths, 19)) return false;
-    // The code-length code as a table on its next 7 bits: each code's bits reversed,
-    // as they come, with every value of the bits after it.
     std::uint8_t table[128];
-    {
-        int next[8] = {};
-        for (int length = 1, code = 0; length < 8; ++length)
-            next[length] = code = (code + (length > 1 ? code_length_code.count[length - 1] : 0)) << 1;
-        for (int symbol = 0; symbol < 19; ++symbol) {
-            const int length = lengths[symbol];
-            if (length == 0) continue;
-            const int code = next[length]++;
-            int reversed = 0;
-            for (int bit = 0; bit < length; ++bit) reversed |= ((code >> bit) & 1) << (length - 1 - bit);
-            for (int k = reversed; k < 128; k += 1 << length) table[k] = static_cast<std::uint8_t>(symbol | length << 5);
-        }
-    }
+    MakeCodeLengthTable(lengths, code_length_code, table);
     for (auto& length : lengths) length = 0;
-    const int total = literals + distances;
-    for (int i = 0; i < total;) {
-        int symbol;
-        if (bits.Has(7)) {
-            const std::uint8_t entry = table[bits.Peek(7)];
-            symbol = entry & 31;
-            bits.Skip(entry >> 5);
-        } else {
-            symbol = NextSymbol(bits, code_length_code);
-            if (symbol < 0) return false;
-        }
-        if (symbol < 16) {
-            lengths[i++] = static_cast<std::uint8_t>(symbol);
-            continue;
-        }
-        std::uint8_t repeated = 0;
-        int copies = 0;
-        if (symbol == 16) {
-            if (i == 0 || !bits.Has(2)) return false;
-            repeated = lengths[i - 1];
-            copies = 3 + static_cast<int>(bits.Take(2));
-        } else if (symbol == 17) {
-            if (!bits.Has(3)) return false;
-            copies = 3 + static_cast<int>(bits.Take(3));
-        } else {
-            if (!bits.Has(7)) return false;
-            copies = 11 + static_cast<int>(bits.Take(7));
-        }
-        if (i + copies > total) return false;
-        while (copies-- > 0) lengths[i++] = repeated;
-    }
+    if (!ReadCodeLengths(bits, code_length_code, table, literals + distances, lengths)) return false;
     if (lengths[256] == 0 || !literals_.Make(lengths, literals) || !distances_.Make(lengths + literals, distances))
         return false;
     end_bit_ = bits.At();

@@ -99,23 +99,40 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
         truecolour_ = identity_gamma_ ? PickTruecolour<false>(step_) : PickTruecolour<true>(step_);
     } else {
         kind_ = header.bit_depth >= 8 ? Kind::kLookupBytes : Kind::kLookupBits;
-        const int levels = header.bit_depth >= 8 ? 256 : 1 << header.bit_depth;
-        for (int v = 0; v < levels; ++v) {
-            if (header.colour_type == kIndexed) {
-                const std::size_t at = static_cast<std::size_t>(v) * 3;
-                if (at + 3 <= palette.size())
-                    lookup_[v] = {gamma_[palette[at + 2]], gamma_[palette[at + 1]], gamma_[palette[at]]};
-                else
-                    lookup_[v] = {gamma_[0], gamma_[0], gamma_[0]};
-            } else {
-                // Low depths scale to 8 bits by v * 255 / (2^depth - 1); exact for 1, 2, 4.
-                const int grey = header.bit_depth >= 8 ? v : v * 255 / (levels - 1);
-                const std::uint8_t g = gamma_[grey];
-                lookup_[v] = {g, g, g};
-            }
-        }
+        FillLookup(header, palette);
     }
 
+    AddPasses(header);
+    // Rows are reached by arithmetic: every row the passes name lies inside `out`.
+    pixels_ = out.Height() > 0 ? out.ScanLine(0) : nullptr;
+    columns_ = static_cast<std::size_t>(out.Width());
+    if (blocks != nullptr && pass_count_ == 1) {
+        blocks_ = blocks;
+        block_rows_ = static_cast<std::uint32_t>(out.Height());
+    }
+    complete_ = pass_count_ == 0;
+    StartPass();
+}
+
+void RowDecoder::FillLookup(const ImageHeader& header, std::span<const std::uint8_t> palette) {
+    const int levels = header.bit_depth >= 8 ? 256 : 1 << header.bit_depth;
+    for (int v = 0; v < levels; ++v) {
+        if (header.colour_type == kIndexed) {
+            const std::size_t at = static_cast<std::size_t>(v) * 3;
+            if (at + 3 <= palette.size())
+                lookup_[v] = {gamma_[palette[at + 2]], gamma_[palette[at + 1]], gamma_[palette[at]]};
+            else
+                lookup_[v] = {gamma_[0], gamma_[0], gamma_[0]};
+        } else {
+            // Low depths scale to 8 bits by v * 255 / (2^depth - 1); exact for 1, 2, 4.
+            const int grey = header.bit_depth >= 8 ? v : v * 255 / (levels - 1);
+            const std::uint8_t g = gamma_[grey];
+            lookup_[v] = {g, g, g};
+        }
+    }
+}
+
+void RowDecoder::AddPasses(const ImageHeader& header) {
     if (header.interlaced) {
         AddPass(header, 0, 0, 8, 8);
         AddPass(header, 4, 0, 8, 8);
@@ -127,15 +144,6 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
     } else {
         AddPass(header, 0, 0, 1, 1);
     }
-    // Rows are reached by arithmetic: every row the passes name lies inside `out`.
-    pixels_ = out.Height() > 0 ? out.ScanLine(0) : nullptr;
-    columns_ = static_cast<std::size_t>(out.Width());
-    if (blocks != nullptr && pass_count_ == 1) {
-        blocks_ = blocks;
-        block_rows_ = static_cast<std::uint32_t>(out.Height());
-    }
-    complete_ = pass_count_ == 0;
-    StartPass();
 }
 
 void RowDecoder::AddPass(const ImageHeader& header, int x0, int y0, int dx, int dy) {

@@ -54,6 +54,9 @@ private:
     // 16 pixels of at most 8 bytes, and room for whole-pixel loads past the end.
     static constexpr std::size_t kRowBytes = kPad + 16 * 8 + 8;
 
+    // Greyscale and indexed samples' pixels.
+    void FillLookup(const ImageHeader& header, std::span<const std::uint8_t> palette);
+    void AddPasses(const ImageHeader& header);
     void AddPass(const ImageHeader& header, int x0, int y0, int dx, int dy);
     void StartPass();
     // Unfilters the kept bytes of the current row, read from `filtered`, and converts them.
