@@ -5,10 +5,12 @@
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -24,6 +26,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -253,6 +256,60 @@ bool PictureFileDialog::Execute() {
     if (auto* combo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
         filter_row_ = qBound(0, combo->currentIndex(), int(kPictureFilterRows.size()) - 1);
     return true;
+}
+
+namespace {
+// Runs `then` once `window` is first active, from the event loop, after the repaint
+// that shows its focus.
+class AfterFirstActivation : public QObject {
+public:
+    AfterFirstActivation(QWidget* window, std::function<void()> then)
+        : QObject(window), window_(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate) {
+            window_->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                then_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> then_;
+};
+}  // namespace
+
+void PictureChooser::MakeOnceActive(QWidget* window, std::function<void(PictureFileDialog*)> made) {
+    window_ = window;
+    made_ = std::move(made);
+    new AfterFirstActivation(window, [this] { Get(); });
+}
+
+PictureFileDialog* PictureChooser::Get() {
+    if (dialog_ == nullptr) {
+        dialog_ = new PictureFileDialog(window_);
+        // What the dialog posted to itself and its parts while it was made: shown
+        // before they arrive, its name box completed a typed path only once every
+        // folder on the way had been read in full.
+        QCoreApplication::sendPostedEvents(dialog_);
+        for (QObject* part : dialog_->findChildren<QObject*>()) QCoreApplication::sendPostedEvents(part);
+        dialog_->SetFileName(file_name_);
+        if (made_) made_(dialog_);
+    }
+    return dialog_;
+}
+
+void PictureChooser::SetFileName(const QString& file_name) {
+    file_name_ = file_name;
+    if (dialog_ != nullptr) dialog_->SetFileName(file_name);
 }
 
 }  // namespace vantile
