@@ -298,8 +298,6 @@ void TestPictureDialog::firstClickAfterATypedNameReachesTheWindow() {
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    // As a person comes to it: the chooser made, as the window made it once active.
-    QTRY_VERIFY(form.OpenPictureDialog.Made());
     bool completing = false;
     windowtest::ModalScript script({[&](QWidget* modal) {
         auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

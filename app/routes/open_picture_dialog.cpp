@@ -4,6 +4,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCompleter>
@@ -259,31 +260,44 @@ bool PictureFileDialog::Execute() {
 }
 
 namespace {
-// Runs `then` once `window` is first active, from the event loop, after the repaint
-// that shows its focus.
+// Runs `then` once, as `window` first becomes active: once the focus has come to it
+// and the repaint that shows the focus is done, before any input reaches it (made
+// while a key or click was under way, the chooser left the menu bar deaf to Alt+F
+// and completed a typed path slowly). Without a focus widget, from the event loop.
 class AfterFirstActivation : public QObject {
 public:
     AfterFirstActivation(QWidget* window, std::function<void()> then)
         : QObject(window), window_(window), then_(std::move(then)) {
         window->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (activated_ && now != nullptr && now->window() == window_) Run();
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::WindowActivate) {
-            window_->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-                then_();
-                deleteLater();
-            });
+        if (watched == window_ && event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            QTimer::singleShot(0, this, [this] { Run(); });
         }
         return false;
     }
 
 private:
+    void Run() {
+        if (done_) return;
+        done_ = true;
+        window_->removeEventFilter(this);
+        disconnect(qApp, nullptr, this, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        then_();
+        deleteLater();
+    }
+
     QWidget* window_;
     std::function<void()> then_;
+    bool activated_ = false;
+    bool done_ = false;
 };
 }  // namespace
 
