@@ -81,10 +81,10 @@ private:
     int filter_row_ = 0;
 };
 
-// A window's chooser, made once the window is first active and has shown it, or at
-// its first use if that comes sooner: a file dialog and its file list are a good part
-// of the window's start, which need not wait for them. Until then this keeps the name
-// the chooser is to offer.
+// A window's chooser, made as the window first takes the focus, once it is painted,
+// or at its first use if that comes sooner: a file dialog and its file list are a good
+// part of the window's start, which need not wait for them. Until then this keeps the
+// name the chooser is to offer.
 class PictureChooser {
 public:
     // The chooser is to be a child of `window`; `made` runs once it exists.
