@@ -105,4 +105,40 @@ void BM_WindowStartOverPlainPane(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowStartOverPlainPane)->Unit(benchmark::kMillisecond);
 
+// The window made and painted once, before any event is taken, against the plain window
+// likewise: what its first paint waits for. Three quarters of it is the chooser, made with
+// the window: made after the first paint instead, `ratio` falls to about a third.
+void BM_WindowFirstPaintOverPlainPane(benchmark::State& state) {
+    std::int64_t window = 0, plain = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        {
+            TForm1 form;
+            vantile::ForbidDragResize(&form);
+            vantile::PlaceAtDesktopCentre(&form);
+            form.show();
+            form.repaint();
+            window += timer.nsecsElapsed();
+        }
+        timer.start();
+        {
+            QWidget bare;
+            bare.resize(616, 548);
+            auto* pane = new QPlainTextEdit(&bare);
+            pane->setGeometry(0, 216, 409, 329);
+            bare.show();
+            bare.repaint();
+            plain += timer.nsecsElapsed();
+        }
+        // What either left posted (the chooser's making among it) stays out of both.
+        QCoreApplication::processEvents();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = window / 1e6 / iterations;
+    state.counters["plain_ms"] = plain / 1e6 / iterations;
+    state.counters["ratio"] = plain > 0 ? static_cast<double>(window) / static_cast<double>(plain) : 0.0;
+}
+BENCHMARK(BM_WindowFirstPaintOverPlainPane)->Unit(benchmark::kMillisecond);
+
 }  // namespace
