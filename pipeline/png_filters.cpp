@@ -112,44 +112,96 @@ __attribute__((target("sse4.1"))) void PaethSse41(const std::uint8_t* src, std::
 }
 #endif
 
-// A Paeth loop for each pixel size, indexed by bytes a pixel (1 to 8).
-using PaethLoop = void (*)(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count);
+// Sub and average with the pixel on the left kept in registers: in the plain loops
+// each byte waits on the store of the byte a pixel before it.
+template <int kStep>
+void SubCarried(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t*, std::ptrdiff_t count) {
+    std::uint8_t left[kStep];
+    for (int k = 0; k < kStep; ++k) left[k] = cur[k - kStep];
+    std::ptrdiff_t i = 0;
+    for (; i + kStep <= count; i += kStep) {
+        for (int k = 0; k < kStep; ++k) {
+            left[k] = static_cast<std::uint8_t>(src[i + k] + left[k]);
+            cur[i + k] = left[k];
+        }
+    }
+    for (int k = 0; i < count; ++i, ++k) cur[i] = static_cast<std::uint8_t>(src[i] + left[k]);
+}
 
-constexpr PaethLoop kScalarPaeth[] = {nullptr, &PaethScalar<1>, &PaethScalar<2>, &PaethScalar<3>, &PaethScalar<4>,
+template <int kStep>
+void AverageCarried(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count) {
+    std::uint8_t left[kStep];
+    for (int k = 0; k < kStep; ++k) left[k] = cur[k - kStep];
+    std::ptrdiff_t i = 0;
+    for (; i + kStep <= count; i += kStep) {
+        for (int k = 0; k < kStep; ++k) {
+            left[k] = static_cast<std::uint8_t>(src[i + k] + ((left[k] + prev[i + k]) >> 1));
+            cur[i + k] = left[k];
+        }
+    }
+    for (int k = 0; i < count; ++i, ++k) cur[i] = static_cast<std::uint8_t>(src[i] + ((left[k] + prev[i]) >> 1));
+}
+
+// A loop for each pixel size, indexed by bytes a pixel (1 to 8).
+using PixelLoop = void (*)(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count);
+
+struct FilterLoops {
+    const PixelLoop* paeth;
+    const PixelLoop* sub;      // null: the plain loop
+    const PixelLoop* average;  // null: the plain loop
+};
+
+constexpr PixelLoop kScalarPaeth[] = {nullptr, &PaethScalar<1>, &PaethScalar<2>, &PaethScalar<3>, &PaethScalar<4>,
                                       &PaethScalar<5>, &PaethScalar<6>, &PaethScalar<7>, &PaethScalar<8>};
+constexpr PixelLoop kCarriedSub[] = {nullptr, &SubCarried<1>, &SubCarried<2>, &SubCarried<3>, &SubCarried<4>,
+                                     &SubCarried<5>, &SubCarried<6>, &SubCarried<7>, &SubCarried<8>};
+constexpr PixelLoop kCarriedAverage[] = {nullptr,           &AverageCarried<1>, &AverageCarried<2>,
+                                         &AverageCarried<3>, &AverageCarried<4>, &AverageCarried<5>,
+                                         &AverageCarried<6>, &AverageCarried<7>, &AverageCarried<8>};
 #if defined(__SSE2__)
-constexpr PaethLoop kSse2Paeth[] = {nullptr, &PaethSse2<1>, &PaethSse2<2>, &PaethSse2<3>, &PaethSse2<4>,
+constexpr PixelLoop kSse2Paeth[] = {nullptr, &PaethSse2<1>, &PaethSse2<2>, &PaethSse2<3>, &PaethSse2<4>,
                                     &PaethSse2<5>, &PaethSse2<6>, &PaethSse2<7>, &PaethSse2<8>};
-constexpr PaethLoop kSse41Paeth[] = {nullptr, &PaethSse41<1>, &PaethSse41<2>, &PaethSse41<3>, &PaethSse41<4>,
+constexpr PixelLoop kSse41Paeth[] = {nullptr, &PaethSse41<1>, &PaethSse41<2>, &PaethSse41<3>, &PaethSse41<4>,
                                      &PaethSse41<5>, &PaethSse41<6>, &PaethSse41<7>, &PaethSse41<8>};
 #endif
 
-const PaethLoop* PaethFor(VectorLevel level) {
+constexpr FilterLoops kPlainLoops{kScalarPaeth, nullptr, nullptr};
+
+FilterLoops LoopsFor(VectorLevel level) {
 #if defined(__SSE2__)
-    if (level == VectorLevel::kSse41) return kSse41Paeth;
-    if (level == VectorLevel::kSse2) return kSse2Paeth;
+    if (level == VectorLevel::kSse41) return {kSse41Paeth, kCarriedSub, kCarriedAverage};
+    if (level == VectorLevel::kSse2) return {kSse2Paeth, kCarriedSub, kCarriedAverage};
 #endif
-    return kScalarPaeth;
+    (void)level;
+    return kPlainLoops;
 }
 
 // Chosen once, before main.
-const PaethLoop* const kFastPaeth = PaethFor(BestVectorLevel());
+const FilterLoops kFastLoops = LoopsFor(BestVectorLevel());
 
-void UnfilterWith(const PaethLoop* paeth, int filter, const std::uint8_t* src, std::uint8_t* cur,
+void UnfilterWith(const FilterLoops& loops, int filter, const std::uint8_t* src, std::uint8_t* cur,
                   const std::uint8_t* prev, std::ptrdiff_t count, std::ptrdiff_t step) {
     switch (filter) {
         case 1:
+            if (loops.sub != nullptr) {
+                loops.sub[step](src, cur, prev, count);
+                break;
+            }
             for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + cur[i - step]);
             break;
         case 2:
             for (std::ptrdiff_t i = 0; i < count; ++i) cur[i] = std::uint8_t(src[i] + prev[i]);
             break;
         case 3:
+            if (loops.average != nullptr) {
+                loops.average[step](src, cur, prev, count);
+                break;
+            }
             for (std::ptrdiff_t i = 0; i < count; ++i)
                 cur[i] = std::uint8_t(src[i] + ((cur[i - step] + prev[i]) >> 1));
             break;
         case 4:
-            paeth[step](src, cur, prev, count);
+            loops.paeth[step](src, cur, prev, count);
             break;
         default:
             // 0 is no filter; a type above 4 leaves the row as stored.
@@ -162,12 +214,12 @@ void UnfilterWith(const PaethLoop* paeth, int filter, const std::uint8_t* src, s
 
 void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
               std::ptrdiff_t count, std::ptrdiff_t step) {
-    UnfilterWith(kFastPaeth, filter, src, cur, prev, count, step);
+    UnfilterWith(kFastLoops, filter, src, cur, prev, count, step);
 }
 
 void UnfilterAt(VectorLevel level, int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
                 std::ptrdiff_t count, std::ptrdiff_t step) {
-    UnfilterWith(PaethFor(level), filter, src, cur, prev, count, step);
+    UnfilterWith(LoopsFor(level), filter, src, cur, prev, count, step);
 }
 
 VectorLevel BestVectorLevel() {
@@ -181,7 +233,7 @@ VectorLevel BestVectorLevel() {
 
 void UnfilterScalar(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
                     std::ptrdiff_t count, std::ptrdiff_t step) {
-    UnfilterWith(kScalarPaeth, filter, src, cur, prev, count, step);
+    UnfilterWith(kPlainLoops, filter, src, cur, prev, count, step);
 }
 
 }  // namespace vantile

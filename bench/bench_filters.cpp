@@ -1,0 +1,46 @@
+// The row filters undone over a strip's kept bytes, row after row as a decode runs
+// them: the form Unfilter chose against the plain loops, reported per row.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "pipeline/png_filters.h"
+
+using namespace vantile;
+
+namespace {
+
+constexpr int kRows = 4096;
+constexpr std::ptrdiff_t kPad = 8;
+
+// range(0): filter type 1 to 4; range(1): bytes a pixel (3 RGB, 4 RGBA); range(2): 1 chosen, 0 plain.
+void BM_UnfilterStrip(benchmark::State& state) {
+    const int filter = static_cast<int>(state.range(0));
+    const std::ptrdiff_t step = state.range(1);
+    const bool chosen = state.range(2) != 0;
+    const std::ptrdiff_t count = 16 * step;
+    const std::ptrdiff_t stride = kPad + count + 8;
+    std::mt19937 rng(7);
+    std::vector<std::uint8_t> filtered(static_cast<std::size_t>(stride * kRows));
+    for (auto& byte : filtered) byte = static_cast<std::uint8_t>(rng());
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride * (kRows + 1)), 0);
+    for (auto _ : state) {
+        for (int r = 0; r < kRows; ++r) {
+            const std::uint8_t* src = filtered.data() + r * stride + kPad;
+            const std::uint8_t* prev = rows.data() + r * stride + kPad;
+            std::uint8_t* cur = rows.data() + (r + 1) * stride + kPad;
+            if (chosen)
+                Unfilter(filter, src, cur, prev, count, step);
+            else
+                UnfilterScalar(filter, src, cur, prev, count, step);
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["ns_per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_UnfilterStrip)->ArgsProduct({{1, 2, 3, 4}, {3, 4}, {1, 0}})->ArgNames({"filter", "bytes", "chosen"});
