@@ -2,6 +2,8 @@
 // Run by hand: build/bench/bench_window (picks the offscreen platform when none is set).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -67,41 +69,58 @@ void BM_PaneWith65535Codes(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneWith65535Codes)->Unit(benchmark::kMillisecond);
 
-// The window made and shown as the program starts it, against a plain window holding
-// just a text pane of the same size, in turn, so both meet the same machine: `ratio` is
-// the window's time over the plain one's. What the start makes that its first paint
-// does not need (the chooser) shows here; the process's start and the first font and
-// style loading, most of a real start, do not.
-void BM_WindowStartOverPlainPane(benchmark::State& state) {
-    std::int64_t window = 0, plain = 0;
+// Makes and paints the window as the program starts it, or a plain window holding just
+// a text pane of the same size. `take_events`: the events its showing posted are taken
+// before the paint. Returns the nanoseconds until painted, or until also torn down.
+template <typename Shown>
+std::int64_t TimeShown(Shown&& make_and_show, bool take_events, bool with_teardown) {
     QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        {
-            TForm1 form;
-            vantile::ForbidDragResize(&form);
-            vantile::PlaceAtDesktopCentre(&form);
-            form.show();
-            QCoreApplication::processEvents();
-            form.repaint();
-        }
-        window += timer.nsecsElapsed();
-        timer.start();
-        {
-            QWidget bare;
-            bare.resize(616, 548);
-            auto* pane = new QPlainTextEdit(&bare);
-            pane->setGeometry(0, 216, 409, 329);
-            bare.show();
-            QCoreApplication::processEvents();
-            bare.repaint();
-        }
-        plain += timer.nsecsElapsed();
+    timer.start();
+    std::int64_t painted = 0;
+    {
+        auto shown = make_and_show();
+        if (take_events) QCoreApplication::processEvents();
+        shown->repaint();
+        painted = timer.nsecsElapsed();
     }
+    return with_teardown ? timer.nsecsElapsed() : painted;
+}
+
+std::unique_ptr<QWidget> ShowWindow() {
+    auto form = std::make_unique<TForm1>();
+    vantile::ForbidDragResize(form.get());
+    vantile::PlaceAtDesktopCentre(form.get());
+    form->show();
+    return form;
+}
+
+std::unique_ptr<QWidget> ShowPlainPane() {
+    auto bare = std::make_unique<QWidget>();
+    bare->resize(616, 548);
+    auto* pane = new QPlainTextEdit(bare.get());
+    pane->setGeometry(0, 216, 409, 329);
+    bare->show();
+    return bare;
+}
+
+void SetWindowOverPlain(benchmark::State& state, std::int64_t window, std::int64_t plain) {
     const double iterations = static_cast<double>(state.iterations());
     state.counters["window_ms"] = window / 1e6 / iterations;
     state.counters["plain_ms"] = plain / 1e6 / iterations;
     state.counters["ratio"] = plain > 0 ? static_cast<double>(window) / static_cast<double>(plain) : 0.0;
+}
+
+// The window made and shown as the program starts it, against the plain window, in
+// turn, so both meet the same machine: `ratio` is the window's time over the plain one's.
+// What the start makes that its first paint does not need (the chooser) shows here; the
+// process's start and the first font and style loading, most of a real start, do not.
+void BM_WindowStartOverPlainPane(benchmark::State& state) {
+    std::int64_t window = 0, plain = 0;
+    for (auto _ : state) {
+        window += TimeShown(ShowWindow, true, true);
+        plain += TimeShown(ShowPlainPane, true, true);
+    }
+    SetWindowOverPlain(state, window, plain);
 }
 BENCHMARK(BM_WindowStartOverPlainPane)->Unit(benchmark::kMillisecond);
 
@@ -110,34 +129,13 @@ BENCHMARK(BM_WindowStartOverPlainPane)->Unit(benchmark::kMillisecond);
 // the window: made after the first paint instead, `ratio` falls to about a third.
 void BM_WindowFirstPaintOverPlainPane(benchmark::State& state) {
     std::int64_t window = 0, plain = 0;
-    QElapsedTimer timer;
     for (auto _ : state) {
-        timer.start();
-        {
-            TForm1 form;
-            vantile::ForbidDragResize(&form);
-            vantile::PlaceAtDesktopCentre(&form);
-            form.show();
-            form.repaint();
-            window += timer.nsecsElapsed();
-        }
-        timer.start();
-        {
-            QWidget bare;
-            bare.resize(616, 548);
-            auto* pane = new QPlainTextEdit(&bare);
-            pane->setGeometry(0, 216, 409, 329);
-            bare.show();
-            bare.repaint();
-            plain += timer.nsecsElapsed();
-        }
+        window += TimeShown(ShowWindow, false, false);
+        plain += TimeShown(ShowPlainPane, false, false);
         // What either left posted (the chooser's making among it) stays out of both.
         QCoreApplication::processEvents();
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["window_ms"] = window / 1e6 / iterations;
-    state.counters["plain_ms"] = plain / 1e6 / iterations;
-    state.counters["ratio"] = plain > 0 ? static_cast<double>(window) / static_cast<double>(plain) : 0.0;
+    SetWindowOverPlain(state, window, plain);
 }
 BENCHMARK(BM_WindowFirstPaintOverPlainPane)->Unit(benchmark::kMillisecond);
 
