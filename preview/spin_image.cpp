@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/math_library.h"
+
 namespace vantile {
 
 namespace {
@@ -40,6 +42,7 @@ struct Disc {
     // o'clock in 2^-32 turns, at most a quarter turn.
     void Geometry(int top, std::int8_t* leds, std::uint32_t* quarters) const {
         constexpr double kUnitsPerRadian = 4294967296.0 * 0.5 / std::numbers::pi;
+        const MathCalls& math = Math();
         // Screen rows run down, so "up" is -dy; the top rows' dy is <= 0.
         const double ay = centre - (top + 0.5);
         for (int i = 0; i < half; ++i) {
@@ -55,7 +58,7 @@ struct Disc {
                 leds[i] = static_cast<std::int8_t>(
                     std::min(kLineColumns - 1, static_cast<int>((rim - std::sqrt(distance_squared)) / ring)));
                 // On the horizontal axis exactly a quarter: 3 and 9 o'clock start their rows.
-                quarters[i] = ay == 0 ? 1u << 30 : static_cast<std::uint32_t>(std::lround(std::atan2(ax, ay) * kUnitsPerRadian));
+                quarters[i] = ay == 0 ? 1u << 30 : static_cast<std::uint32_t>(math.lround(math.atan2(ax, ay) * kUnitsPerRadian));
             }
         }
     }
