@@ -33,16 +33,18 @@ struct Disc {
     double ring;
     double rim_squared;
     double hub_squared;
+    // Loaded here, before any band's thread starts, so that a failure to load is thrown
+    // to the caller.
+    const MathCalls& math;
 
     Disc(int size, double hub)
         : size(size), half((size + 1) / 2), centre(size / 2.0), rim(centre), ring((rim - hub * rim) / kLineColumns),
-          rim_squared(rim * rim), hub_squared(hub * rim * hub * rim) {}
+          rim_squared(rim * rim), hub_squared(hub * rim * hub * rim), math(Math()) {}
 
     // Row `top` of the quadrant: each pixel's LED, and its angle clockwise from 12
     // o'clock in 2^-32 turns, at most a quarter turn.
     void Geometry(int top, std::int8_t* leds, std::uint32_t* quarters) const {
         constexpr double kUnitsPerRadian = 4294967296.0 * 0.5 / std::numbers::pi;
-        const MathCalls& math = Math();
         // Screen rows run down, so "up" is -dy; the top rows' dy is <= 0.
         const double ay = centre - (top + 0.5);
         for (int i = 0; i < half; ++i) {
