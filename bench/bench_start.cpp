@@ -1,9 +1,10 @@
 // The command's start on small pictures, against the least a process can cost: each
 // iteration starts start_floor (a C program that prints a line) and then vantile-lines,
 // in turn, and `per_floor` is the command's time over the floor's. On a 16 x 300
-// picture the command loads neither libpng nor ISA-L (zlib decodes it whole), so its
-// start is the C++ program's own; a library loaded again at every start, or a static
-// initialiser that grows, shows here first. Pin it: taskset -c N build/bench/bench_start.
+// picture the command loads neither libpng, ISA-L nor libm (zlib decodes it whole, and it
+// has no gamma), so its start is the C++ program's own; a library loaded again at every
+// start, or a static initialiser that grows, shows here first. Pin it, the floor and the
+// command alike: taskset -c N build/bench/bench_start.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,20 +23,33 @@ extern char** environ;
 
 namespace {
 
-// 16 x 300 truecolour, a few colour runs down the strip, the best filter per row.
+// 16 x 300 truecolour, a few colour runs down the strip, the best filter per row; with
+// `chunks` before its IDAT. Written to /tmp as `kind`, removed at the end.
+std::vector<std::string> written;
+
+std::string WriteSmallFile(const char* kind, const std::vector<pngtest::Bytes>& chunks) {
+    const pngtest::Image image = pngtest::RgbImage(16, 300, [](std::uint32_t x, std::uint32_t y) {
+        return ((x / 4 + y / 20) % 7) * 0x243f6a + 0x102030;
+    });
+    pngtest::PngOptions options;
+    options.filter = pngtest::kBestFilter;
+    options.before_idat = chunks;
+    const pngtest::Bytes file = pngtest::MakePng(image, options);
+    const std::string path = "/tmp/vantile_bench_start_" + std::to_string(::getpid()) + "_" + kind + ".png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    written.push_back(path);
+    return path;
+}
+
 const std::string& SmallFile() {
-    static const std::string name = [] {
-        const pngtest::Image image = pngtest::RgbImage(16, 300, [](std::uint32_t x, std::uint32_t y) {
-            return ((x / 4 + y / 20) % 7) * 0x243f6a + 0x102030;
-        });
-        pngtest::PngOptions options;
-        options.filter = pngtest::kBestFilter;
-        const pngtest::Bytes file = pngtest::MakePng(image, options);
-        const std::string path = "/tmp/vantile_bench_start_" + std::to_string(::getpid()) + ".png";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                    static_cast<std::streamsize>(file.size()));
-        return path;
-    }();
+    static const std::string name = WriteSmallFile("plain", {});
+    return name;
+}
+
+// The same with a gAMA of 1/2.2: its table needs libm, which only such a picture loads.
+const std::string& SmallGammaFile() {
+    static const std::string name = WriteSmallFile("gamma", {pngtest::Chunk("gAMA", pngtest::Be32(45455))});
     return name;
 }
 
@@ -78,6 +92,10 @@ BENCHMARK(BM_StartVersion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_StartSmallPicture(benchmark::State& state) { AgainstFloor(state, {SmallFile()}); }
 BENCHMARK(BM_StartSmallPicture)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A gamma to apply: libm is loaded for its table.
+void BM_StartSmallGammaPicture(benchmark::State& state) { AgainstFloor(state, {SmallGammaFile()}); }
+BENCHMARK(BM_StartSmallGammaPicture)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // The same as a PNG: libpng is loaded for it.
 void BM_StartSmallPicturePng(benchmark::State& state) {
     AgainstFloor(state, {"--format", "png", "--output", "/dev/null", SmallFile()});
@@ -104,7 +122,7 @@ BENCHMARK(BM_ThousandSmallPictures)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::remove(SmallFile().c_str());
+    for (const std::string& path : written) std::remove(path.c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pipeline/line_text.h"
+#include "decimal_number.h"
 
 namespace vantile::cli {
 
@@ -84,12 +85,10 @@ int ParseSpinSize(std::string_view text) {
 }
 
 double ParseSpinHub(std::string_view text) {
-    double hub = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hub);
-    // Written so that a NaN fails too.
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(hub >= 0 && hub <= kMaxSpinHub))
+    const std::optional<double> hub = ParseDecimal(text);
+    if (!hub || !(*hub >= 0 && *hub <= kMaxSpinHub))
         throw UsageError("--hub must be 0 to 0.9, got '" + std::string(text) + "'");
-    return hub == 0 ? 0 : hub;  // no -0
+    return *hub == 0 ? 0 : *hub;  // no -0
 }
 
 }  // namespace

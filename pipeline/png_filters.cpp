@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
 #include <smmintrin.h>  // SSE4.1, where the processor has it: a shorter chain
@@ -224,8 +226,7 @@ void UnfilterAt(VectorLevel level, int filter, const std::uint8_t* src, std::uin
 
 VectorLevel BestVectorLevel() {
 #if defined(__SSE2__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3") ? VectorLevel::kSse41 : VectorLevel::kSse2;
+    return CpuHasSse41() && CpuHasSsse3() ? VectorLevel::kSse41 : VectorLevel::kSse2;
 #else
     return VectorLevel::kNone;
 #endif

@@ -1,9 +1,9 @@
 #include "png_header.h"
 
 #include <cfenv>
-#include <cmath>
 
 #include "failures.h"
+#include "math_library.h"
 #include "png_bytes.h"
 
 namespace vantile {
@@ -60,14 +60,15 @@ GammaTable IdentityGamma() {
 
 void ApplyGamma(std::uint32_t g, GammaTable& table) {
     if (g == 0) return;
+    const MathCalls& math = Math();
     const double exponent = 100000.0 / (2.2 * g);
     // nearbyint rounds halves to even in the default rounding mode.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
+    const int saved = math.fegetround();
+    math.fesetround(FE_TONEAREST);
     table[0] = 0;
     for (int i = 1; i < 256; ++i)
-        table[i] = static_cast<std::uint8_t>(std::nearbyint(255.0 * std::pow(i / 255.0, exponent)));
-    std::fesetround(saved);
+        table[i] = static_cast<std::uint8_t>(math.nearbyint(255.0 * math.pow(i / 255.0, exponent)));
+    math.fesetround(saved);
 }
 
 }  // namespace vantile

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "cpu_features.h"
 #include "png_filters.h"
 
 #if defined(__x86_64__)
@@ -75,7 +76,7 @@ TruecolourConverter PickTruecolour(int step) {
     switch (step) {
         case 3:
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-            if (!kGamma && __builtin_cpu_supports("ssse3")) return &ConvertRgb16Shuffled;
+            if (!kGamma && CpuHasSsse3()) return &ConvertRgb16Shuffled;
 #endif
             return &ConvertTruecolour<3, 1, kGamma>;
         case 4: return &ConvertTruecolour<4, 1, kGamma>;

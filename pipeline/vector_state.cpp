@@ -3,16 +3,14 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include "cpu_features.h"
+
 namespace vantile {
 
 namespace {
 __attribute__((target("avx"))) void ZeroUpper() { _mm256_zeroupper(); }
 
-bool HasAvx() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
-}
-const bool kHasAvx = HasAvx();
+const bool kHasAvx = CpuHasAvx();
 }  // namespace
 
 void ClearUpperVectorHalves() {

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/math_library.h"
+
 namespace vantile {
 
 namespace {
@@ -31,10 +33,13 @@ struct Disc {
     double ring;
     double rim_squared;
     double hub_squared;
+    // Loaded here, before any band's thread starts, so that a failure to load is thrown
+    // to the caller.
+    const MathCalls& math;
 
     Disc(int size, double hub)
         : size(size), half((size + 1) / 2), centre(size / 2.0), rim(centre), ring((rim - hub * rim) / kLineColumns),
-          rim_squared(rim * rim), hub_squared(hub * rim * hub * rim) {}
+          rim_squared(rim * rim), hub_squared(hub * rim * hub * rim), math(Math()) {}
 
     // Row `top` of the quadrant: each pixel's LED, and its angle clockwise from 12
     // o'clock in 2^-32 turns, at most a quarter turn.
@@ -55,7 +60,7 @@ struct Disc {
                 leds[i] = static_cast<std::int8_t>(
                     std::min(kLineColumns - 1, static_cast<int>((rim - std::sqrt(distance_squared)) / ring)));
                 // On the horizontal axis exactly a quarter: 3 and 9 o'clock start their rows.
-                quarters[i] = ay == 0 ? 1u << 30 : static_cast<std::uint32_t>(std::lround(std::atan2(ax, ay) * kUnitsPerRadian));
+                quarters[i] = ay == 0 ? 1u << 30 : static_cast<std::uint32_t>(math.lround(math.atan2(ax, ay) * kUnitsPerRadian));
             }
         }
     }
