@@ -47,20 +47,25 @@ void ConvertTruecolour(const std::uint8_t* row, PixelTriple* target, int kept, i
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The commonest row of all, 16 whole 8-bit RGB pixels with no gamma, as four byte
-// shuffles of four pixels each; SSSE3 is checked for at run time.
+// shuffles of four pixels each; SSSE3 is checked for at run time. The row is read
+// as the three 16-byte stores that unfiltered it: a load across two of them, just
+// made, would wait for both to reach the cache instead of taking their bytes.
 __attribute__((target("ssse3"))) void ConvertRgb16Shuffled(const std::uint8_t* row, PixelTriple* target,
                                                            int kept, int dx, const std::uint8_t* gamma) {
     if (kept != kLineColumns || dx != 1) return ConvertTruecolour<3, 1, false>(row, target, kept, dx, gamma);
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 32));
+    // Bytes 0, 12, 24 and 36 on: four pixels each in their first 12 bytes.
+    const __m128i groups[4] = {low, _mm_alignr_epi8(middle, low, 12), _mm_alignr_epi8(high, middle, 8),
+                               _mm_srli_si128(high, 4)};
     auto* out = reinterpret_cast<std::uint8_t*>(target);
     // Each 16-byte store's last 4 bytes are overwritten by the next group's.
-    for (int group = 0; group < 3; ++group) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 12 * group));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * group), _mm_shuffle_epi8(pixels, swap));
-    }
+    for (int group = 0; group < 3; ++group)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * group), _mm_shuffle_epi8(groups[group], swap));
     // The last group stops at the row's end: it may be the picture's last byte.
-    // Its load reads 4 bytes past the kept ones, which the row buffers hold.
-    const __m128i last = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 36)), swap);
+    const __m128i last = _mm_shuffle_epi8(groups[3], swap);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 36), last);
     const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(last, 8)));
     std::memcpy(out + 44, &tail, 4);
