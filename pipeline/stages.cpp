@@ -73,9 +73,8 @@ std::size_t MostColours(const Picture& picture) {
 
 // The code of a row of kLineColumns pixels, each index as `indexes` collects it.
 LineCode CollectedCode(ScanIndexes& indexes, const PixelTriple* row) {
-    std::uint64_t v = 0;
-    for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
-    return static_cast<LineCode>(v);
+    static_assert(ScanIndexes::kRowPixels == kLineColumns && sizeof(PixelTriple) == 3);
+    return static_cast<LineCode>(indexes.AddRow(reinterpret_cast<const std::uint8_t*>(row)));
 }
 
 }  // namespace
