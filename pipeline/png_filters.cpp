@@ -1,12 +1,14 @@
 #include "png_filters.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
 #include <smmintrin.h>  // SSE4.1, where the processor has it: a shorter chain
+#include <tmmintrin.h>  // SSSE3 byte shuffles, for the running sums of sub
 #endif
 
 namespace vantile {
@@ -142,6 +144,41 @@ void AverageCarried(const std::uint8_t* src, std::uint8_t* cur, const std::uint8
     for (int k = 0; i < count; ++i, ++k) cur[i] = static_cast<std::uint8_t>(src[i] + ((left[k] + prev[i]) >> 1));
 }
 
+#if defined(__SSE2__)
+// Sub as running sums of 16 bytes at once: within the block each byte gains the ones
+// 1, 2, 4 ... pixels to its left in log steps, then the last pixel of the block
+// before, spread over the block. The only chain from one block to the next is that
+// spread and an add, and the row goes out as whole 16-byte stores, which the
+// conversion of the row reads back at once.
+template <int kStep>
+__attribute__((target("ssse3"))) void SubPrefix(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t*,
+                                                std::ptrdiff_t count) {
+    // Block byte i takes the byte 16 - kStep + i % kStep of the block before: the same
+    // place in the pixel on its left.
+    alignas(16) static constexpr auto kSpread = [] {
+        std::array<std::uint8_t, 16> spread{};
+        for (int i = 0; i < 16; ++i) spread[i] = static_cast<std::uint8_t>(16 - kStep + i % kStep);
+        return spread;
+    }();
+    const __m128i spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.data()));
+    // The pixel left of byte 0, in the last kStep bytes, as the block before would hold it.
+    std::uint8_t left[16] = {};
+    std::memcpy(left + 16 - kStep, cur - kStep, kStep);
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
+    std::ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, kStep));
+        if constexpr (2 * kStep < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 2 * kStep));
+        if constexpr (4 * kStep < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 4 * kStep));
+        if constexpr (8 * kStep < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 8 * kStep));
+        before = _mm_add_epi8(x, _mm_shuffle_epi8(before, spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + i), before);
+    }
+    for (; i < count; ++i) cur[i] = static_cast<std::uint8_t>(src[i] + cur[i - kStep]);
+}
+#endif
+
 // A loop for each pixel size, indexed by bytes a pixel (1 to 8).
 using PixelLoop = void (*)(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count);
 
@@ -161,6 +198,8 @@ constexpr PixelLoop kCarriedAverage[] = {nullptr,           &AverageCarried<1>, 
 #if defined(__SSE2__)
 constexpr PixelLoop kSse2Paeth[] = {nullptr, &PaethSse2<1>, &PaethSse2<2>, &PaethSse2<3>, &PaethSse2<4>,
                                     &PaethSse2<5>, &PaethSse2<6>, &PaethSse2<7>, &PaethSse2<8>};
+constexpr PixelLoop kPrefixSub[] = {nullptr, &SubPrefix<1>, &SubPrefix<2>, &SubPrefix<3>, &SubPrefix<4>,
+                                    &SubPrefix<5>, &SubPrefix<6>, &SubPrefix<7>, &SubPrefix<8>};
 constexpr PixelLoop kSse41Paeth[] = {nullptr, &PaethSse41<1>, &PaethSse41<2>, &PaethSse41<3>, &PaethSse41<4>,
                                      &PaethSse41<5>, &PaethSse41<6>, &PaethSse41<7>, &PaethSse41<8>};
 #endif
@@ -169,7 +208,7 @@ constexpr FilterLoops kPlainLoops{kScalarPaeth, nullptr, nullptr};
 
 FilterLoops LoopsFor(VectorLevel level) {
 #if defined(__SSE2__)
-    if (level == VectorLevel::kSse41) return {kSse41Paeth, kCarriedSub, kCarriedAverage};
+    if (level == VectorLevel::kSse41) return {kSse41Paeth, kPrefixSub, kCarriedAverage};
     if (level == VectorLevel::kSse2) return {kSse2Paeth, kCarriedSub, kCarriedAverage};
 #endif
     (void)level;
