@@ -177,6 +177,49 @@ __attribute__((target("ssse3"))) void SubPrefix(const std::uint8_t* src, std::ui
     }
     for (; i < count; ++i) cur[i] = static_cast<std::uint8_t>(src[i] + cur[i - kStep]);
 }
+
+// UnfilterRgb16's work: up and sub in registers, the other types by their loops.
+__attribute__((target("ssse3"))) void UnfilterRgb16Shuffled(int filter, const std::uint8_t* src, std::uint8_t* cur,
+                                                            const std::uint8_t* prev, std::uint8_t* bgr) {
+    constexpr std::ptrdiff_t kBytes = 48;
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i low, middle, high;
+    if (filter == 2) {
+        low = _mm_add_epi8(load(src), load(prev));
+        middle = _mm_add_epi8(load(src + 16), load(prev + 16));
+        high = _mm_add_epi8(load(src + 32), load(prev + 32));
+    } else if (filter == 1) {
+        // As SubPrefix<3>, from a left pixel of 0.
+        const __m128i spread = _mm_setr_epi8(13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13);
+        const auto sums = [](__m128i x) {
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+            return _mm_add_epi8(x, _mm_slli_si128(x, 12));
+        };
+        low = sums(load(src));
+        middle = _mm_add_epi8(sums(load(src + 16)), _mm_shuffle_epi8(low, spread));
+        high = _mm_add_epi8(sums(load(src + 32)), _mm_shuffle_epi8(middle, spread));
+    } else {
+        Unfilter(filter, src, cur, prev, kBytes, 3);
+        low = load(cur);
+        middle = load(cur + 16);
+        high = load(cur + 32);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 16), middle);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 32), high);
+    // Bytes 0, 12, 24 and 36 on: four pixels each in their first 12 bytes, each
+    // pixel's bytes then swapped. Each 16-byte store's last 4 bytes are overwritten
+    // by the next group's; the last group stops at the row's end.
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr), _mm_shuffle_epi8(low, swap));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 12), _mm_shuffle_epi8(_mm_alignr_epi8(middle, low, 12), swap));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 24), _mm_shuffle_epi8(_mm_alignr_epi8(high, middle, 8), swap));
+    const __m128i last = _mm_shuffle_epi8(_mm_srli_si128(high, 4), swap);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bgr + 36), last);
+    const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(last, 8)));
+    std::memcpy(bgr + 44, &tail, 4);
+}
 #endif
 
 // A loop for each pixel size, indexed by bytes a pixel (1 to 8).
@@ -259,6 +302,24 @@ void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std:
 void UnfilterAt(VectorLevel level, int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
                 std::ptrdiff_t count, std::ptrdiff_t step) {
     UnfilterWith(LoopsFor(level), filter, src, cur, prev, count, step);
+}
+
+bool CanUnfilterRgb16() {
+#if defined(__SSE2__)
+    return kFastLoops.sub == kPrefixSub;
+#else
+    return false;
+#endif
+}
+
+void UnfilterRgb16(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
+                   std::uint8_t* bgr) {
+#if defined(__SSE2__)
+    UnfilterRgb16Shuffled(filter, src, cur, prev, bgr);
+#else
+    (void)filter, (void)src, (void)cur, (void)prev, (void)bgr;
+    std::abort();  // CanUnfilterRgb16 said no
+#endif
 }
 
 VectorLevel BestVectorLevel() {

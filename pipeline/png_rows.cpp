@@ -115,6 +115,9 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
         blocks_ = blocks;
         block_rows_ = static_cast<std::uint32_t>(out.Height());
     }
+    // 16 pixels of 8-bit RGB a row, not interlaced, as they are stored.
+    rgb16_ = kind_ == Kind::kTruecolour && step_ == 3 && identity_gamma_ && pass_count_ == 1 &&
+             passes_[0].kept == kLineColumns && columns_ == kLineColumns && CanUnfilterRgb16();
     complete_ = pass_count_ == 0;
     StartPass();
 }
@@ -177,6 +180,10 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     std::size_t n = bytes.size();
     while (n > 0 && !complete_) {
+        if (rgb16_ && pos_ == 0) {
+            TakeRgb16Rows(p, n);
+            if (n == 0) return;
+        }
         const Pass& pass = passes_[pass_];
         if (pos_ == 0 && n >= pass.kept_end + kPad) {
             // The usual case: the kept bytes lie whole in the block (with room for
@@ -210,6 +217,27 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void RowDecoder::TakeRgb16Rows(const std::uint8_t*& p, std::size_t& n) {
+    const Pass& pass = passes_[0];
+    // Rows that lie whole in the block, with the room past their kept bytes that
+    // the loops' loads need, short of the row that fills `out` or ends the picture:
+    // that one goes the usual way, which hands the rows on.
+    const std::size_t room = std::max(pass.row_end, pass.kept_end + kPad);
+    if (n < room) return;
+    const std::uint32_t end = blocks_ != nullptr ? std::min(pass.rows, first_row_ + block_rows_) : pass.rows;
+    const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>((n - room) / pass.row_end + 1, end - row_ - 1));
+    std::uint8_t* cur = cur_ + kPad;
+    std::uint8_t* prev = prev_ + kPad;
+    auto* target = reinterpret_cast<std::uint8_t*>(pixels_ + static_cast<std::size_t>(row_ - first_row_) * columns_);
+    for (std::uint32_t r = 0; r < rows; ++r, p += pass.row_end, target += 3 * kLineColumns) {
+        UnfilterRgb16(p[0], p + 1, cur, prev, target);
+        std::swap(cur, prev);
+    }
+    if (rows % 2 != 0) std::swap(cur_, prev_);
+    n -= std::size_t{rows} * pass.row_end;
+    row_ += rows;
+}
+
 std::uint64_t RowDecoder::BytesLeft() const {
     if (complete_) return 0;
     const Pass& current = passes_[pass_];
@@ -219,6 +247,10 @@ std::uint64_t RowDecoder::BytesLeft() const {
 }
 
 void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
+    if (rgb16_) {
+        auto* target = reinterpret_cast<std::uint8_t*>(pixels_ + static_cast<std::size_t>(row_ - first_row_) * columns_);
+        return UnfilterRgb16(filter_, filtered, cur_ + kPad, prev_ + kPad, target);
+    }
     const Pass& pass = passes_[pass_];
     Unfilter(filter_, filtered, cur_ + kPad, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1),
              filter_step_);
