@@ -55,8 +55,11 @@ TEST(LinesText, EveryLineEndsInABreak) {
 // Values at every change of length, each repeated, as rows repeat: the text std::to_chars gives.
 TEST(LinesText, AsToCharsAtEveryLength) {
     std::vector<LineCode> codes = {0, std::numeric_limits<LineCode>::min(), std::numeric_limits<LineCode>::max()};
-    for (LineCode power = 1; power <= 1000000000000000000; power *= 10)
+    for (int zeros = 0; zeros <= 18; ++zeros) {
+        LineCode power = 1;
+        for (int i = 0; i < zeros; ++i) power *= 10;
         for (const LineCode v : {power - 1, power, power + 1}) codes.insert(codes.end(), {v, -v, v, v});
+    }
     std::string expected;
     for (const LineCode code : codes) expected += std::to_string(code) + "\n";
     EXPECT_EQ(LinesText(codes), expected);
