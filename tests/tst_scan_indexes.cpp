@@ -1,5 +1,6 @@
 // A scan's indexes a row at a time: the 16 lookups made at once against the same
-// colours added one by one, through every state of the scan's table.
+// colours added one by one and against a ColourMap, through every state of the
+// scan's table.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -61,6 +62,27 @@ std::vector<RowsCase> Cases() {
     Row mates;
     for (int c = 0; c < 16; ++c) mates[c] = SlotMate(palette[c % 15]);
     cases.push_back({"slot mates of the first colours", {palette, mates, palette, mates}});
+    // First colours that share a slot under every hash the scan tries (a chain of
+    // pairs, one pair a hash), so that their answers are kept as they come.
+    {
+        constexpr std::uint32_t kHashes[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu,
+                                             0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u};
+        std::vector<TColor> firsts = {0x102030};
+        for (const std::uint32_t hash : kHashes) {
+            const auto slot = [&](TColor c) { return (c * hash) >> 20; };
+            TColor next = firsts.back() + 1;
+            while (slot(next) != slot(firsts.back())) ++next;
+            firsts.push_back(next & 0xFFFFFF);
+        }
+        for (TColor c = 1; firsts.size() < 15; ++c) firsts.push_back(c * 0x050709u & 0xFFFFFF);
+        Row first_row{}, second_row{}, third_row{};
+        for (int c = 0; c < 16; ++c) {
+            first_row[c] = c < 15 ? firsts[c] : 0xABCDEF;
+            second_row[c] = firsts[(c * 7) % 15];
+            third_row[c] = c % 2 ? 0x123456 : firsts[14 - c % 15];
+        }
+        cases.push_back({"first colours that clash under every hash", {first_row, second_row, third_row, second_row}});
+    }
     // Random rows from a small pool, so that the first colours come back.
     std::mt19937 rng(11);
     for (int trial = 0; trial < 200; ++trial) {
@@ -78,10 +100,15 @@ TEST(ScanIndexes, RowsAtOnceAgreeWithOneByOne) {
     for (const RowsCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         ScanIndexes at_once, by_row, one_by_one;
+        ColourMap map;
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
             const auto stored = Stored(c.rows[r]);
             std::uint64_t expected = 0;
-            for (const TColor colour : c.rows[r]) expected = expected << 4 | static_cast<std::uint64_t>(one_by_one.Add(colour));
+            for (const TColor colour : c.rows[r]) {
+                map.AddColour(colour);
+                ASSERT_EQ(one_by_one.Add(colour), map.MappedIndex(colour)) << "row " << r;
+                expected = expected << 4 | static_cast<std::uint64_t>(map.MappedIndex(colour));
+            }
             ASSERT_EQ(by_row.AddRowPlain(stored.data()), expected) << "row " << r;
             ASSERT_EQ(at_once.AddRow(stored.data()), expected) << "row " << r;
         }
