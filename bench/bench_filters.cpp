@@ -15,6 +15,14 @@ namespace {
 constexpr int kRows = 4096;
 constexpr std::ptrdiff_t kPad = 8;
 
+// kRows rows of random filtered bytes, `stride` apart.
+std::vector<std::uint8_t> RandomRows(std::ptrdiff_t stride) {
+    std::mt19937 rng(7);
+    std::vector<std::uint8_t> filtered(static_cast<std::size_t>(stride * kRows));
+    for (auto& byte : filtered) byte = static_cast<std::uint8_t>(rng());
+    return filtered;
+}
+
 // range(0): filter type 1 to 4; range(1): bytes a pixel (3 RGB, 4 RGBA); range(2): 1 chosen, 0 plain.
 void BM_UnfilterStrip(benchmark::State& state) {
     const int filter = static_cast<int>(state.range(0));
@@ -22,9 +30,7 @@ void BM_UnfilterStrip(benchmark::State& state) {
     const bool chosen = state.range(2) != 0;
     const std::ptrdiff_t count = 16 * step;
     const std::ptrdiff_t stride = kPad + count + 8;
-    std::mt19937 rng(7);
-    std::vector<std::uint8_t> filtered(static_cast<std::size_t>(stride * kRows));
-    for (auto& byte : filtered) byte = static_cast<std::uint8_t>(rng());
+    const std::vector<std::uint8_t> filtered = RandomRows(stride);
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride * (kRows + 1)), 0);
     for (auto _ : state) {
         for (int r = 0; r < kRows; ++r) {
@@ -50,9 +56,7 @@ void BM_UnfilterRgb16Strip(benchmark::State& state) {
     if (!CanUnfilterRgb16()) return state.SkipWithError("no SSSE3");
     constexpr std::ptrdiff_t kCount = 48;
     constexpr std::ptrdiff_t kStride = kPad + kCount + 8;
-    std::mt19937 rng(7);
-    std::vector<std::uint8_t> filtered(static_cast<std::size_t>(kStride * kRows));
-    for (auto& byte : filtered) byte = static_cast<std::uint8_t>(rng());
+    const std::vector<std::uint8_t> filtered = RandomRows(kStride);
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(kStride * (kRows + 1)), 0);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kCount * kRows));
     for (auto _ : state) {
