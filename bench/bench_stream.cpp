@@ -1,7 +1,7 @@
 // The command's text route on a full-height strip: the whole picture loaded, then
 // encoded and printed, against the rows handed on from the decoder a block at a
 // time, encoded and printed as they come. Reported per pixel, with the most heap
-// either holds at once.
+// either holds at once; then the encoder alone, and the codes' texts per row.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -125,8 +125,30 @@ void BM_LineEncoder(benchmark::State& state) {
     SetCounters(state, [] {});
 }
 
+// The strip's codes as text, a run of codes at a time as the command prints them.
+// range(0): the strip; range(1): 0 decimal, 1 hex, 2 C initializers.
+void BM_LineTexts(benchmark::State& state) {
+    const std::vector<LineCode> codes =
+        EncodeCollectedLines(LoadSourcePictureFromMemory(Strip(static_cast<int>(state.range(0))))).value();
+    const auto format = state.range(1);
+    std::string text;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < codes.size(); at += 2048) {
+            const auto run = std::span(codes).subspan(at, std::min<std::size_t>(2048, codes.size() - at));
+            if (format == 0) AppendLinesText(text, run);
+            if (format == 1) AppendLinesHex(text, run);
+            if (format == 2) AppendCInitializers(text, run);
+            if (text.size() >= kTextBlock) text.clear();
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["ns_per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kHeight,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_WholePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineTexts)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"strip", "format"});
 
 }  // namespace

@@ -36,7 +36,10 @@ struct FileLines {
 class TextBlocks {
 public:
     static constexpr std::size_t kTextBlock = 64 * 1024;
-    explicit TextBlocks(OutputFile& out) : out_(out) {}
+    // Room for a block and for what one run of codes adds past it (2048 C
+    // initializers of at most 32 bytes), so the text is not moved as it grows; only
+    // the pages that are written are touched.
+    explicit TextBlocks(OutputFile& out) : out_(out) { text_.reserve(2 * kTextBlock); }
     std::string& Text() { return text_; }
     // Writes the text once it has passed a block.
     void Pass() {

@@ -27,23 +27,25 @@ void ScanIndexes::KeepJustTheFirst() {
     // one of them in about one picture in 40, under all of them practically never.
     static constexpr std::uint32_t kMultipliers[] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du, 0x27D4EB2Fu,
                                                      0x165667B1u, 0xD3A2646Du, 0xFD7046C5u, 0xB55A4F09u};
+    // Made in place: the answers kept so far are only a shortcut, and all of them
+    // are found again from the colours met.
     for (const std::uint32_t multiplier : kMultipliers) {
         multiplier_ = multiplier;
-        std::array<std::uint32_t, std::size_t{1} << kRecentBits> table{};
+        recent_.fill(0);
         bool clash = false;
         for (int k = 0; k < count_ && !clash; ++k) {
             const TColor colour = first_[k / 4][k % 4];
-            std::uint32_t& slot = table[Slot(colour)];
+            std::uint32_t& slot = recent_[Slot(colour)];
             clash = slot != 0;
             slot = kCached | (first_index_[k / 4][k % 4] - 1) << 24 | colour;
         }
         if (clash) continue;
-        recent_ = table;
         firsts_only_ = true;
         return;
     }
-    // Left as it was: answers are kept as they come.
+    // Answers are kept as they come, from none.
     multiplier_ = kMultipliers[0];
+    recent_.fill(0);
 }
 
 }  // namespace vantile

@@ -38,6 +38,15 @@ public:
         return index;
     }
 
+    // The pixels in a row: a row's indexes fill the 16 hex digits of a line code.
+    static constexpr int kRowPixels = 16;
+    // Add of the colours of a row of kRowPixels pixels, each stored as its blue, green
+    // and red bytes, left to right; their indexes as hex digits, the first pixel's on
+    // top. Where every colour's answer is known, all 16 are looked up at once.
+    std::uint64_t AddRow(const std::uint8_t* row);
+    // AddRow one pixel at a time: the twin that the vector form is tested against.
+    std::uint64_t AddRowPlain(const std::uint8_t* row);
+
 private:
     static constexpr int kRecentBits = 12;
     static constexpr std::uint32_t kCached = 0x80000000u;

@@ -1,8 +1,9 @@
 #include "line_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
-#include <charconv>
 #include <limits>
 
 namespace vantile {
@@ -17,6 +18,109 @@ char* WriteHex(char* out, LineCode code) {
     auto bits = static_cast<std::uint64_t>(code);
     for (int i = 15; i >= 0; --i, bits >>= 4) out[i] = kHexDigits[bits & 15];
     return out + 16;
+}
+
+// "00" to "99": decimal digits two at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+char* WritePair(char* out, std::uint32_t v) {
+    std::memcpy(out, &kDigitPairs[2 * v], 2);
+    return out + 2;
+}
+
+// The 8 digits of v < 10^8, leading zeros included: two halves of 4 digits, each
+// two pairs, with no chain of divisions from the first digit to the last.
+char* WriteEight(char* out, std::uint32_t v) {
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    WritePair(out, high / 100);
+    WritePair(out + 2, high % 100);
+    WritePair(out + 4, low / 100);
+    WritePair(out + 6, low % 100);
+    return out + 8;
+}
+
+// The digits of v < 10^8, no leading zero.
+char* WriteUpToEight(char* out, std::uint32_t v) {
+    if (v >= 10000) {
+        const std::uint32_t high = v / 10000, low = v % 10000;
+        out = WriteUpToEight(out, high);
+        out = WritePair(out, low / 100);
+        return WritePair(out, low % 100);
+    }
+    if (v >= 100) {
+        out = v >= 1000 ? WritePair(out, v / 100) : (*out = static_cast<char>('0' + v / 100), out + 1);
+        return WritePair(out, v % 100);
+    }
+    if (v >= 10) return WritePair(out, v);
+    *out = static_cast<char>('0' + v);
+    return out + 1;
+}
+
+// LineText's digits: the same text as std::to_chars, the long values made from
+// pieces of 8 digits.
+char* WriteDecimal(char* out, LineCode code) {
+    auto magnitude = static_cast<std::uint64_t>(code);
+    if (code < 0) {
+        *out++ = '-';
+        magnitude = 0 - magnitude;  // the smallest value too: 2^63 as unsigned
+    }
+    constexpr std::uint64_t kEight = 100000000;
+    if (magnitude < kEight) return WriteUpToEight(out, static_cast<std::uint32_t>(magnitude));
+    const auto low = static_cast<std::uint32_t>(magnitude % kEight);
+    const std::uint64_t rest = magnitude / kEight;
+    if (rest < kEight) {
+        out = WriteUpToEight(out, static_cast<std::uint32_t>(rest));
+    } else {
+        out = WriteUpToEight(out, static_cast<std::uint32_t>(rest / kEight));
+        out = WriteEight(out, static_cast<std::uint32_t>(rest % kEight));
+    }
+    return WriteEight(out, low);
+}
+
+// Copies the `size` bytes at `from` (2 to 32) to `out`, which lies past their end:
+// two pieces of a fixed size that overlap, not a call.
+template <std::size_t kPiece>
+char* CopyPieces(char* out, const char* from, std::size_t size) {
+    char head[kPiece], tail[kPiece];
+    std::memcpy(head, from, kPiece);
+    std::memcpy(tail, from + size - kPiece, kPiece);
+    std::memcpy(out, head, kPiece);
+    std::memcpy(out + size - kPiece, tail, kPiece);
+    return out + size;
+}
+
+char* CopyLine(char* out, const char* from, std::size_t size) {
+    if (size >= 16) return CopyPieces<16>(out, from, size);
+    if (size >= 8) return CopyPieces<8>(out, from, size);
+    if (size >= 4) return CopyPieces<4>(out, from, size);
+    return CopyPieces<2>(out, from, size);
+}
+
+// Writes each code's line with `line`, except that a code the same as the one
+// before gets a copy of its line: most pictures repeat rows, so most codes repeat.
+template <typename Line>
+char* WriteLines(char* out, std::span<const LineCode> codes, Line line) {
+    const char* last = nullptr;
+    std::size_t last_size = 0;
+    LineCode last_code = 0;
+    for (const LineCode code : codes) {
+        if (last != nullptr && code == last_code) {
+            out = CopyLine(out, last, last_size);
+            continue;
+        }
+        last = out;
+        out = line(out, code);
+        last_size = static_cast<std::size_t>(out - last);
+        last_code = code;
+    }
+    return out;
 }
 
 // Grows `text` by `most` bytes, lets `write` fill them from the old end, and
@@ -55,8 +159,7 @@ bool IsKeyword(std::string_view word) {
 
 std::string LineText(LineCode code) {
     char buffer[kMaxLineText];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, code);
-    return std::string(buffer, result.ptr);
+    return std::string(buffer, WriteDecimal(buffer, code));
 }
 
 std::string LineHex(LineCode code) {
@@ -67,11 +170,11 @@ std::string LineHex(LineCode code) {
 
 void AppendLinesText(std::string& text, std::span<const LineCode> codes) {
     AppendInPlace(text, codes.size() * (kMaxLineText + 1), [&](char* out) {
-        for (const LineCode code : codes) {
-            out = std::to_chars(out, out + kMaxLineText, code).ptr;
-            *out++ = '\n';
-        }
-        return out;
+        return WriteLines(out, codes, [](char* line, LineCode code) {
+            line = WriteDecimal(line, code);
+            *line++ = '\n';
+            return line;
+        });
     });
 }
 
@@ -83,11 +186,11 @@ std::string LinesText(const std::vector<LineCode>& codes) {
 
 void AppendLinesHex(std::string& text, std::span<const LineCode> codes) {
     AppendInPlace(text, codes.size() * 17, [&](char* out) {
-        for (const LineCode code : codes) {
-            out = WriteHex(out, code);
-            *out++ = '\n';
-        }
-        return out;
+        return WriteLines(out, codes, [](char* line, LineCode code) {
+            line = WriteHex(line, code);
+            *line++ = '\n';
+            return line;
+        });
     });
 }
 
@@ -116,17 +219,18 @@ void AppendCInitializers(std::string& text, std::span<const LineCode> codes) {
     // signed 64-bit type before the minus applies.
     static constexpr std::string_view kSmallest = "(-9223372036854775807 - 1)";
     static_assert(kSmallest.size() > kMaxLineText);
+    static_assert(4 + kSmallest.size() + 2 <= 32, "CopyLine copies up to 32 bytes");
     AppendInPlace(text, codes.size() * (4 + kSmallest.size() + 2), [&](char* out) {
-        for (const LineCode code : codes) {
-            out = std::copy_n("    ", 4, out);
+        return WriteLines(out, codes, [](char* line, LineCode code) {
+            line = std::copy_n("    ", 4, line);
             if (code == std::numeric_limits<LineCode>::min())
-                out = std::copy(kSmallest.begin(), kSmallest.end(), out);
+                line = std::copy(kSmallest.begin(), kSmallest.end(), line);
             else
-                out = std::to_chars(out, out + kMaxLineText, code).ptr;
-            *out++ = ',';
-            *out++ = '\n';
-        }
-        return out;
+                line = WriteDecimal(line, code);
+            *line++ = ',';
+            *line++ = '\n';
+            return line;
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "png_filters.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once
 #include <smmintrin.h>  // SSE4.1, where the processor has it: a shorter chain
+#include <tmmintrin.h>  // SSSE3 byte shuffles, for the running sums of sub
 #endif
 
 namespace vantile {
@@ -144,6 +146,84 @@ void AverageCarried(const std::uint8_t* src, std::uint8_t* cur, const std::uint8
     for (int k = 0; i < count; ++i, ++k) cur[i] = static_cast<std::uint8_t>(src[i] + ((left[k] + prev[i]) >> 1));
 }
 
+#if defined(__SSE2__)
+// Sub as running sums of 16 bytes at once: within the block each byte gains the ones
+// 1, 2, 4 ... pixels to its left in log steps, then the last pixel of the block
+// before, spread over the block. The only chain from one block to the next is that
+// spread and an add, and the row goes out as whole 16-byte stores, which the
+// conversion of the row reads back at once.
+template <int kStep>
+__attribute__((target("ssse3"))) void SubPrefix(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t*,
+                                                std::ptrdiff_t count) {
+    // Block byte i takes the byte 16 - kStep + i % kStep of the block before: the same
+    // place in the pixel on its left.
+    alignas(16) static constexpr auto kSpread = [] {
+        std::array<std::uint8_t, 16> spread{};
+        for (int i = 0; i < 16; ++i) spread[i] = static_cast<std::uint8_t>(16 - kStep + i % kStep);
+        return spread;
+    }();
+    const __m128i spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.data()));
+    // The pixel left of byte 0, in the last kStep bytes, as the block before would hold it.
+    std::uint8_t left[16] = {};
+    std::memcpy(left + 16 - kStep, cur - kStep, kStep);
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
+    std::ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, kStep));
+        if constexpr (2 * kStep < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 2 * kStep));
+        if constexpr (4 * kStep < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 4 * kStep));
+        if constexpr (8 * kStep < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 8 * kStep));
+        before = _mm_add_epi8(x, _mm_shuffle_epi8(before, spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + i), before);
+    }
+    for (; i < count; ++i) cur[i] = static_cast<std::uint8_t>(src[i] + cur[i - kStep]);
+}
+
+// UnfilterRgb16's work: up and sub in registers, the other types by their loops.
+__attribute__((target("ssse3"))) void UnfilterRgb16Shuffled(int filter, const std::uint8_t* src, std::uint8_t* cur,
+                                                            const std::uint8_t* prev, std::uint8_t* bgr) {
+    constexpr std::ptrdiff_t kBytes = 48;
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i low, middle, high;
+    if (filter == 2) {
+        low = _mm_add_epi8(load(src), load(prev));
+        middle = _mm_add_epi8(load(src + 16), load(prev + 16));
+        high = _mm_add_epi8(load(src + 32), load(prev + 32));
+    } else if (filter == 1) {
+        // As SubPrefix<3>, from a left pixel of 0.
+        const __m128i spread = _mm_setr_epi8(13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13, 14, 15, 13);
+        const auto sums = [](__m128i x) {
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+            return _mm_add_epi8(x, _mm_slli_si128(x, 12));
+        };
+        low = sums(load(src));
+        middle = _mm_add_epi8(sums(load(src + 16)), _mm_shuffle_epi8(low, spread));
+        high = _mm_add_epi8(sums(load(src + 32)), _mm_shuffle_epi8(middle, spread));
+    } else {
+        Unfilter(filter, src, cur, prev, kBytes, 3);
+        low = load(cur);
+        middle = load(cur + 16);
+        high = load(cur + 32);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 16), middle);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 32), high);
+    // Bytes 0, 12, 24 and 36 on: four pixels each in their first 12 bytes, each
+    // pixel's bytes then swapped. Each 16-byte store's last 4 bytes are overwritten
+    // by the next group's; the last group stops at the row's end.
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr), _mm_shuffle_epi8(low, swap));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 12), _mm_shuffle_epi8(_mm_alignr_epi8(middle, low, 12), swap));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 24), _mm_shuffle_epi8(_mm_alignr_epi8(high, middle, 8), swap));
+    const __m128i last = _mm_shuffle_epi8(_mm_srli_si128(high, 4), swap);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bgr + 36), last);
+    const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(last, 8)));
+    std::memcpy(bgr + 44, &tail, 4);
+}
+#endif
+
 // A loop for each pixel size, indexed by bytes a pixel (1 to 8).
 using PixelLoop = void (*)(const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev, std::ptrdiff_t count);
 
@@ -163,6 +243,8 @@ constexpr PixelLoop kCarriedAverage[] = {nullptr,           &AverageCarried<1>, 
 #if defined(__SSE2__)
 constexpr PixelLoop kSse2Paeth[] = {nullptr, &PaethSse2<1>, &PaethSse2<2>, &PaethSse2<3>, &PaethSse2<4>,
                                     &PaethSse2<5>, &PaethSse2<6>, &PaethSse2<7>, &PaethSse2<8>};
+constexpr PixelLoop kPrefixSub[] = {nullptr, &SubPrefix<1>, &SubPrefix<2>, &SubPrefix<3>, &SubPrefix<4>,
+                                    &SubPrefix<5>, &SubPrefix<6>, &SubPrefix<7>, &SubPrefix<8>};
 constexpr PixelLoop kSse41Paeth[] = {nullptr, &PaethSse41<1>, &PaethSse41<2>, &PaethSse41<3>, &PaethSse41<4>,
                                      &PaethSse41<5>, &PaethSse41<6>, &PaethSse41<7>, &PaethSse41<8>};
 #endif
@@ -171,7 +253,7 @@ constexpr FilterLoops kPlainLoops{kScalarPaeth, nullptr, nullptr};
 
 FilterLoops LoopsFor(VectorLevel level) {
 #if defined(__SSE2__)
-    if (level == VectorLevel::kSse41) return {kSse41Paeth, kCarriedSub, kCarriedAverage};
+    if (level == VectorLevel::kSse41) return {kSse41Paeth, kPrefixSub, kCarriedAverage};
     if (level == VectorLevel::kSse2) return {kSse2Paeth, kCarriedSub, kCarriedAverage};
 #endif
     (void)level;
@@ -222,6 +304,24 @@ void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std:
 void UnfilterAt(VectorLevel level, int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
                 std::ptrdiff_t count, std::ptrdiff_t step) {
     UnfilterWith(LoopsFor(level), filter, src, cur, prev, count, step);
+}
+
+bool CanUnfilterRgb16() {
+#if defined(__SSE2__)
+    return kFastLoops.sub == kPrefixSub;
+#else
+    return false;
+#endif
+}
+
+void UnfilterRgb16(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
+                   std::uint8_t* bgr) {
+#if defined(__SSE2__)
+    UnfilterRgb16Shuffled(filter, src, cur, prev, bgr);
+#else
+    (void)filter, (void)src, (void)cur, (void)prev, (void)bgr;
+    std::abort();  // CanUnfilterRgb16 said no
+#endif
 }
 
 VectorLevel BestVectorLevel() {

@@ -14,6 +14,15 @@ namespace vantile {
 void Unfilter(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
               std::ptrdiff_t count, std::ptrdiff_t step);
 
+// True where UnfilterRgb16 can run: the processor has SSSE3.
+bool CanUnfilterRgb16();
+// The commonest row of all, 16 pixels of 8-bit red, green, blue: Unfilter's bytes
+// into `cur` (48 of them; `src` as for Unfilter, `prev` with 8 readable bytes past
+// its end), and the same pixels as blue, green, red into `bgr`, from the registers
+// that unfiltered them.
+void UnfilterRgb16(int filter, const std::uint8_t* src, std::uint8_t* cur, const std::uint8_t* prev,
+                   std::uint8_t* bgr);
+
 // The vector instructions that a form of the loops uses.
 enum class VectorLevel { kNone, kSse2, kSse41 };
 // The most this processor has.

@@ -48,20 +48,25 @@ void ConvertTruecolour(const std::uint8_t* row, PixelTriple* target, int kept, i
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The commonest row of all, 16 whole 8-bit RGB pixels with no gamma, as four byte
-// shuffles of four pixels each; SSSE3 is checked for at run time.
+// shuffles of four pixels each; SSSE3 is checked for at run time. The row is read
+// as the three 16-byte stores that unfiltered it: a load across two of them, just
+// made, would wait for both to reach the cache instead of taking their bytes.
 __attribute__((target("ssse3"))) void ConvertRgb16Shuffled(const std::uint8_t* row, PixelTriple* target,
                                                            int kept, int dx, const std::uint8_t* gamma) {
     if (kept != kLineColumns || dx != 1) return ConvertTruecolour<3, 1, false>(row, target, kept, dx, gamma);
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 32));
+    // Bytes 0, 12, 24 and 36 on: four pixels each in their first 12 bytes.
+    const __m128i groups[4] = {low, _mm_alignr_epi8(middle, low, 12), _mm_alignr_epi8(high, middle, 8),
+                               _mm_srli_si128(high, 4)};
     auto* out = reinterpret_cast<std::uint8_t*>(target);
     // Each 16-byte store's last 4 bytes are overwritten by the next group's.
-    for (int group = 0; group < 3; ++group) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 12 * group));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * group), _mm_shuffle_epi8(pixels, swap));
-    }
+    for (int group = 0; group < 3; ++group)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * group), _mm_shuffle_epi8(groups[group], swap));
     // The last group stops at the row's end: it may be the picture's last byte.
-    // Its load reads 4 bytes past the kept ones, which the row buffers hold.
-    const __m128i last = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 36)), swap);
+    const __m128i last = _mm_shuffle_epi8(groups[3], swap);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 36), last);
     const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(last, 8)));
     std::memcpy(out + 44, &tail, 4);
@@ -111,6 +116,9 @@ RowDecoder::RowDecoder(const ImageHeader& header, const GammaTable& gamma,
         blocks_ = blocks;
         block_rows_ = static_cast<std::uint32_t>(out.Height());
     }
+    // 16 pixels of 8-bit RGB a row, not interlaced, as they are stored.
+    rgb16_ = kind_ == Kind::kTruecolour && step_ == 3 && identity_gamma_ && pass_count_ == 1 &&
+             passes_[0].kept == kLineColumns && columns_ == kLineColumns && CanUnfilterRgb16();
     complete_ = pass_count_ == 0;
     StartPass();
 }
@@ -173,6 +181,10 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     std::size_t n = bytes.size();
     while (n > 0 && !complete_) {
+        if (rgb16_ && pos_ == 0) {
+            TakeRgb16Rows(p, n);
+            if (n == 0) return;
+        }
         const Pass& pass = passes_[pass_];
         if (pos_ == 0 && n >= pass.kept_end + kPad) {
             // The usual case: the kept bytes lie whole in the block (with room for
@@ -206,6 +218,27 @@ void RowDecoder::Take(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void RowDecoder::TakeRgb16Rows(const std::uint8_t*& p, std::size_t& n) {
+    const Pass& pass = passes_[0];
+    // Rows that lie whole in the block, with the room past their kept bytes that
+    // the loops' loads need, short of the row that fills `out` or ends the picture:
+    // that one goes the usual way, which hands the rows on.
+    const std::size_t room = std::max(pass.row_end, pass.kept_end + kPad);
+    if (n < room) return;
+    const std::uint32_t end = blocks_ != nullptr ? std::min(pass.rows, first_row_ + block_rows_) : pass.rows;
+    const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>((n - room) / pass.row_end + 1, end - row_ - 1));
+    std::uint8_t* cur = cur_ + kPad;
+    std::uint8_t* prev = prev_ + kPad;
+    auto* target = reinterpret_cast<std::uint8_t*>(pixels_ + static_cast<std::size_t>(row_ - first_row_) * columns_);
+    for (std::uint32_t r = 0; r < rows; ++r, p += pass.row_end, target += 3 * kLineColumns) {
+        UnfilterRgb16(p[0], p + 1, cur, prev, target);
+        std::swap(cur, prev);
+    }
+    if (rows % 2 != 0) std::swap(cur_, prev_);
+    n -= std::size_t{rows} * pass.row_end;
+    row_ += rows;
+}
+
 std::uint64_t RowDecoder::BytesLeft() const {
     if (complete_) return 0;
     const Pass& current = passes_[pass_];
@@ -215,6 +248,10 @@ std::uint64_t RowDecoder::BytesLeft() const {
 }
 
 void RowDecoder::DecodeRow(const std::uint8_t* filtered) {
+    if (rgb16_) {
+        auto* target = reinterpret_cast<std::uint8_t*>(pixels_ + static_cast<std::size_t>(row_ - first_row_) * columns_);
+        return UnfilterRgb16(filter_, filtered, cur_ + kPad, prev_ + kPad, target);
+    }
     const Pass& pass = passes_[pass_];
     Unfilter(filter_, filtered, cur_ + kPad, prev_ + kPad, static_cast<std::ptrdiff_t>(pass.kept_end - 1),
              filter_step_);

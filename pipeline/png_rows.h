@@ -64,6 +64,10 @@ private:
     // Writes the pixels of row `pass_row` of the current pass from its unfiltered bytes.
     void ConvertRow(const std::uint8_t* row, std::uint32_t pass_row);
     void NextRow();
+    // At the start of a row: takes the rows of 16 RGB pixels that lie whole at the
+    // start of the block, short of the next one NextRow must see, and moves `p` and
+    // `n` past them.
+    void TakeRgb16Rows(const std::uint8_t*& p, std::size_t& n);
     // Hands on the rows decoded since the last block.
     void HandOn();
 
@@ -77,6 +81,7 @@ private:
     int filter_step_ = 1;   // the filters' byte distance to the pixel on the left
     GammaTable gamma_;
     bool identity_gamma_;  // most files: the lookups can be left out
+    bool rgb16_ = false;   // the commonest rows: unfiltered and converted in one step
     // Writes `kept` pixels, `dx` apart, from a row of unfiltered truecolour samples.
     void (*truecolour_)(const std::uint8_t* row, PixelTriple* target, int kept, int dx,
                         const std::uint8_t* gamma) = nullptr;

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>  // SSE2, part of every x86-64: rows compared 16 bytes at a time
+#endif
+
 namespace vantile {
 
 namespace {
@@ -71,11 +75,28 @@ std::size_t MostColours(const Picture& picture) {
     return static_cast<std::size_t>(UsedColumns(picture)) * static_cast<std::size_t>(picture.Height());
 }
 
+constexpr std::size_t kRowBytes = sizeof(PixelTriple) * kLineColumns;
+
+// True when the two rows of kLineColumns pixels hold the same bytes; no branch on where they differ.
+bool SameRow(const PixelTriple* a, const PixelTriple* b) {
+#if defined(__SSE2__)
+    static_assert(kRowBytes == 48);
+    const auto load = [](const PixelTriple* row, int at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const std::uint8_t*>(row) + at));
+    };
+    const __m128i equal = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(a, 0), load(b, 0)),
+                                                      _mm_cmpeq_epi8(load(a, 16), load(b, 16))),
+                                        _mm_cmpeq_epi8(load(a, 32), load(b, 32)));
+    return _mm_movemask_epi8(equal) == 0xFFFF;
+#else
+    return std::memcmp(a, b, kRowBytes) == 0;
+#endif
+}
+
 // The code of a row of kLineColumns pixels, each index as `indexes` collects it.
 LineCode CollectedCode(ScanIndexes& indexes, const PixelTriple* row) {
-    std::uint64_t v = 0;
-    for (int c = 0; c < kLineColumns; ++c) v = v << 4 | static_cast<std::uint64_t>(indexes.Add(ColourOf(row[c])));
-    return static_cast<LineCode>(v);
+    static_assert(ScanIndexes::kRowPixels == kLineColumns && sizeof(PixelTriple) == 3);
+    return static_cast<LineCode>(indexes.AddRow(reinterpret_cast<const std::uint8_t*>(row)));
 }
 
 }  // namespace
@@ -182,20 +203,40 @@ LineCode LineEncoder::Code(const PixelTriple* row) {
 }
 
 void LineEncoder::Encode(const PixelTriple* rows, int count, LineCode* out) {
-    if (count <= 0) return;
-    constexpr std::size_t kRowBytes = sizeof(PixelTriple) * kLineColumns;
     const auto code = remapped_.empty() ? &LineEncoder::Code<false> : &LineEncoder::Code<true>;
-    // The row before the first is the last one of the block before.
-    const PixelTriple* last = has_last_ ? last_row_.data() : nullptr;
-    LineCode last_code = last_code_;
-    for (int r = 0; r < count; ++r, rows += kLineColumns) {
-        if (last == nullptr || std::memcmp(rows, last, kRowBytes) != 0) last_code = (this->*code)(rows);
-        out[r] = last_code;
-        last = rows;
+    // In three passes over a run of rows, so that no branch hangs on whether a row
+    // repeats the one before, which is as likely as not: which rows are new, their
+    // codes, then each row's code. The codes of the new rows do not wait on one
+    // another, so their lookups overlap.
+    constexpr int kRun = 256;
+    std::array<std::uint8_t, kRun> is_new;
+    std::array<std::uint16_t, kRun> new_rows;
+    std::array<LineCode, kRun> new_codes;
+    for (int first = 0; first < count; first += kRun) {
+        const int run = std::min(kRun, count - first);
+        const PixelTriple* block = rows + static_cast<std::size_t>(first) * kLineColumns;
+        // The row before the first is the last one of the run before.
+        const PixelTriple* before = has_last_ ? last_row_.data() : nullptr;
+        int news = 0;
+        for (int r = 0; r < run; ++r) {
+            const PixelTriple* row = block + static_cast<std::size_t>(r) * kLineColumns;
+            is_new[r] = before == nullptr || !SameRow(row, before);
+            new_rows[news] = static_cast<std::uint16_t>(r);
+            news += is_new[r];
+            before = row;
+        }
+        for (int n = 0; n < news; ++n)
+            new_codes[n] = (this->*code)(block + static_cast<std::size_t>(new_rows[n]) * kLineColumns);
+        // A run that starts with a repeat takes the code of the run before.
+        int latest = -1;
+        for (int r = 0; r < run; ++r) {
+            latest += is_new[r];
+            out[first + r] = latest < 0 ? last_code_ : new_codes[latest];
+        }
+        std::memcpy(last_row_.data(), block + static_cast<std::size_t>(run - 1) * kLineColumns, kRowBytes);
+        last_code_ = out[first + run - 1];
+        has_last_ = true;
     }
-    std::memcpy(last_row_.data(), last, kRowBytes);
-    last_code_ = last_code;
-    has_last_ = true;
 }
 
 bool LineEncoder::Met(TColor colour) const {

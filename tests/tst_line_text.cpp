@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "pipeline/line_text.h"
 #include "pipeline/stages.h"
@@ -48,6 +50,35 @@ TEST(LinesText, EveryLineEndsInABreak) {
     EXPECT_EQ(LinesText({0}), "0\n");
     EXPECT_EQ(LinesText({std::numeric_limits<LineCode>::min(), -1, std::numeric_limits<LineCode>::max()}),
               "-9223372036854775808\n-1\n9223372036854775807\n");
+}
+
+// Values at every change of length, each repeated, as rows repeat: the text std::to_chars gives.
+TEST(LinesText, AsToCharsAtEveryLength) {
+    std::vector<LineCode> codes = {0, std::numeric_limits<LineCode>::min(), std::numeric_limits<LineCode>::max()};
+    for (int zeros = 0; zeros <= 18; ++zeros) {
+        LineCode power = 1;
+        for (int i = 0; i < zeros; ++i) power *= 10;
+        for (const LineCode v : {power - 1, power, power + 1}) codes.insert(codes.end(), {v, -v, v, v});
+    }
+    std::string expected;
+    for (const LineCode code : codes) expected += std::to_string(code) + "\n";
+    EXPECT_EQ(LinesText(codes), expected);
+    for (const LineCode code : codes) ASSERT_EQ(LineText(code), std::to_string(code));
+}
+
+// A line the same as the one before is copied, whatever its length, in every format.
+TEST(LinesText, RepeatedCodesInEveryFormat) {
+    const std::vector<LineCode> codes = {-1, -1, 1234567, 1234567, 123456789012345, 123456789012345,
+                                         std::numeric_limits<LineCode>::min(), std::numeric_limits<LineCode>::min(),
+                                         -1, 7, 7, 7};
+    EXPECT_EQ(LinesText(codes),
+              "-1\n-1\n1234567\n1234567\n123456789012345\n123456789012345\n-9223372036854775808\n"
+              "-9223372036854775808\n-1\n7\n7\n7\n");
+    EXPECT_EQ(LinesHex({5, 5, -1, -1}), "0000000000000005\n0000000000000005\nFFFFFFFFFFFFFFFF\nFFFFFFFFFFFFFFFF\n");
+    std::string c;
+    AppendCInitializers(c, std::vector<LineCode>{std::numeric_limits<LineCode>::min(),
+                                                 std::numeric_limits<LineCode>::min(), 3, 3});
+    EXPECT_EQ(c, "    (-9223372036854775807 - 1),\n    (-9223372036854775807 - 1),\n    3,\n    3,\n");
 }
 
 TEST(LinesHex, SixteenDigitsALine) {

@@ -75,6 +75,32 @@ INSTANTIATE_TEST_SUITE_P(Decoder, Filters, testing::ValuesIn(AllCases()),
                              return "Type" + std::to_string(info.param.filter) + "Step" + std::to_string(info.param.step);
                          });
 
+// The commonest row, unfiltered and turned to blue, green, red in one step: the same
+// bytes as the plain loops and a byte swap, for every type, in place and not.
+TEST(Filters, RgbRowsInOneStep) {
+    constexpr std::ptrdiff_t kBytes = 48;
+    std::mt19937 rng(3);
+    for (int filter = 0; filter <= 5; ++filter) {
+        for (int trial = 0; trial < 20; ++trial) {
+            for (const bool in_place : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "type " << filter << ", trial " << trial << (in_place ? ", in place" : ""));
+                const Row prev = RandomRow(rng, kBytes);
+                Row src = RandomRow(rng, kBytes);
+                Row plain{};
+                UnfilterScalar(filter, src.data() + kPad, plain.data() + kPad, prev.data() + kPad, kBytes, 3);
+                Row cur{};
+                std::uint8_t* const target = in_place ? src.data() : cur.data();
+                std::array<std::uint8_t, kBytes> bgr{};
+                if (!CanUnfilterRgb16()) GTEST_SKIP() << "no SSSE3";
+                UnfilterRgb16(filter, src.data() + kPad, target + kPad, prev.data() + kPad, bgr.data());
+                for (std::size_t i = 0; i < kPad + kBytes; ++i) ASSERT_EQ(target[i], plain[i]) << "byte " << i;
+                for (std::ptrdiff_t i = 0; i < kBytes; ++i)
+                    ASSERT_EQ(bgr[i], plain[kPad + i / 3 * 3 + 2 - i % 3]) << "pixel byte " << i;
+            }
+        }
+    }
+}
+
 // The plain form against rows worked out by hand, pixels of one byte.
 TEST(Filters, PlainFormUndoesEachType) {
     const auto undo = [](int filter, std::vector<std::uint8_t> above, std::vector<std::uint8_t> stored) {
