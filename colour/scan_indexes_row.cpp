@@ -1,6 +1,8 @@
 // A row's 16 lookups at once where the processor has AVX2, one by one elsewhere.
 #include "scan_indexes.h"
 
+#include "cpu_features.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>  // AVX2 gathers, used only where the processor has them
 #define VANTILE_ROW_GATHER 1
@@ -15,10 +17,7 @@ TColor ColourAt(const std::uint8_t* pixel) {
 }
 
 #if defined(VANTILE_ROW_GATHER)
-const bool kHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHasAvx2 = CpuHasAvx2();
 
 #define VANTILE_AVX2 __attribute__((target("avx2"), always_inline)) inline
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cpu_features.h"
+#include "colour/cpu_features.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>  // SSE2, part of every x86-64: Paeth on a whole pixel at once

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "cpu_features.h"
+#include "colour/cpu_features.h"
 #include "png_filters.h"
 
 #if defined(__x86_64__)

@@ -3,7 +3,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#include "cpu_features.h"
+#include "colour/cpu_features.h"
 
 namespace vantile {
 

@@ -4,7 +4,7 @@
 // alone; the test is run without them.)
 #include <gtest/gtest.h>
 
-#include "pipeline/cpu_features.h"
+#include "colour/cpu_features.h"
 
 namespace {
 
@@ -20,6 +20,7 @@ TEST(CpuFeatures, AgreeWithTheCompilersCheck) {
         {"ssse3", vantile::CpuHasSsse3(), __builtin_cpu_supports("ssse3") != 0},
         {"sse4.1", vantile::CpuHasSse41(), __builtin_cpu_supports("sse4.1") != 0},
         {"avx", vantile::CpuHasAvx(), __builtin_cpu_supports("avx") != 0},
+        {"avx2", vantile::CpuHasAvx2(), __builtin_cpu_supports("avx2") != 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.ours, c.compilers) << c.name;
 }

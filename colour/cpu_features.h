@@ -24,6 +24,9 @@ inline bool CpuHasSse41() { return VANTILE_CPU_HAS(SSE4_1, "sse4.1"); }
 // AVX, with the system saving the wide registers.
 inline bool CpuHasAvx() { return VANTILE_CPU_HAS(AVX, "avx"); }
 
+// AVX2: gathers.
+inline bool CpuHasAvx2() { return VANTILE_CPU_HAS(AVX2, "avx2"); }
+
 }  // namespace vantile
 
 #undef VANTILE_CPU_HAS
