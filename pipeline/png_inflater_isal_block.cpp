@@ -42,7 +42,11 @@ bool IsalInflater::StartBody(InflateStatus& status) {
         status = TakeOver({});
         return false;
     }
-    aligned_.Begin(std::uint64_t(kept_.bit), 0);
+    // ISA-L reads the block where it lies: the first byte's bits, from the block's
+    // first one with its last-block bit set, are ISA-L's bit buffer.
+    isal_->next_in = aligned_.BeginInPlace(kept_);
+    isal_->read_in = std::uint64_t(kept_.bytes[0] >> kept_.bit) | 1;
+    isal_->read_in_length = 8 - kept_.bit;
     dynamic_ = type == 2;
     stage_ = Stage::kBlockBody;
     return true;
@@ -70,10 +74,12 @@ bool IsalInflater::Restart() {
 
 void IsalInflater::Refill() {
     if (isal_->avail_in != 0) return;
-    const std::size_t count = aligned_.CopyNext(kept_);
+    const bool first = aligned_.size == 0;
+    std::size_t count = 0;
+    std::uint8_t* const piece = aligned_.Next(kept_, count);
     if (count == 0) return;
-    if (aligned_.from == 0) thin_ = dynamic_ && count <= kSlowestInput;
-    isal_->next_in = aligned_.bytes.get();
+    if (first) thin_ = dynamic_ && count <= kSlowestInput;
+    isal_->next_in = piece;
     isal_->avail_in = static_cast<std::uint32_t>(count);
 }
 
