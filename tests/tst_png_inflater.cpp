@@ -409,6 +409,39 @@ TEST(Inflater, ABlockEndingInItsHeadersLastByteAgrees) {
     ExpectSame(w.bytes_, {1, 5, 40011, 65536}, {kNoLimit, 40000, 40001}, "a block ending in its header's byte");
 }
 
+// ISA-L reads a block where it lies, the bits of its first byte put in its bit buffer:
+// a fixed block begun at each bit of a byte, after 40000 stored bytes (zlib's part) and
+// a fixed block of 0 to 7 literals of 9 bits, fed a byte at a time and in larger pieces.
+TEST(Inflater, ABlockBegunAtEachBitOfAByteAgrees) {
+    for (int nine_bit_literals = 0; nine_bit_literals < 8; ++nine_bit_literals) {
+        BitWriter w;
+        w.Byte(0x78);
+        w.Byte(0x01);
+        Bytes data(40000, 'S');
+        w.Stored(data);
+        w.Bits(0, 1);
+        w.Bits(1, 2);
+        for (int i = 0; i < nine_bit_literals; ++i) w.Code("111001000"), data.push_back(200);
+        w.Code("0000000");
+        // The block under test: 'A' and 'B', then a match of 10 bytes 2 back, 500 times.
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        for (int i = 0; i < 500; ++i) {
+            w.Code("01110001"), data.push_back('A');
+            w.Code("01110010"), data.push_back('B');
+            w.Code("0001000");  // length 10
+            w.Code("00001");    // distance 2
+            for (int k = 0; k < 10; ++k) data.push_back(data[data.size() - 2]);
+        }
+        w.Code("0000000");
+        w.Adler(data);
+        const int first_bit = (3 + 9 * nine_bit_literals + 7) % 8;
+        ASSERT_EQ(Inflated(InflateBackend::kZlib, w.bytes_, 65536).output, data) << "begun at bit " << first_bit;
+        ExpectSame(w.bytes_, {1, 3, 40006, 65536}, {kNoLimit, 40001, 46000},
+                   "a block begun at bit " + std::to_string(first_bit));
+    }
+}
+
 // A block with its own codes, written from its code lengths: the canonical codes of
 // `lengths`, MSB first as BitWriter::Code takes them ("" for an unused symbol).
 std::vector<std::string> CanonicalCodes(const std::vector<int>& lengths) {
