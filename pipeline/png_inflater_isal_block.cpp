@@ -53,6 +53,9 @@ bool IsalInflater::StartBody(InflateStatus& status) {
 }
 
 bool IsalInflater::StartIsal(std::span<const std::uint8_t> history) {
+    // A block whose codes reach less far back needs no more of the history: a
+    // picture's rows of few bytes often reach back only a pixel or two.
+    if (own_codes_ && codes_.MaxDistance() < history.size()) history = history.last(codes_.MaxDistance());
     isal_calls_->inflate_init(isal_.get());
     isal_->crc_flag = ISAL_DEFLATE;
     isal_->next_in = aligned_.bytes.get();

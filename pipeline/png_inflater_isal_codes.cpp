@@ -182,6 +182,10 @@ bool BlockCodes::Read(const KeptInput& kept) {
     if (!ReadCodeLengths(bits, code_length_code, table, literals + distances, lengths)) return false;
     if (lengths[256] == 0 || !literals_.Make(lengths, literals) || !distances_.Make(lengths + literals, distances))
         return false;
+    int last_distance = 0;
+    for (int d = 0; d < distances; ++d)
+        if (lengths[literals + d] != 0) last_distance = d;
+    max_distance_ = kDistanceBase[last_distance] + (std::size_t{1} << kDistanceExtra[last_distance]) - 1;
     end_bit_ = bits.At();
     return true;
 }

@@ -686,6 +686,32 @@ TEST(Inflater, OwnCodesDecodeAsZlibAtEveryCut) {
         EXPECT_GT(ended, 0) << header.what;
     }
 }
+
+// The farthest back a block's matches can reach, by its last distance symbol with a
+// code: ISA-L is given no more history than that.
+TEST(Inflater, OwnCodesReachAsFarAsTheirLastDistanceSymbol) {
+    using vantile::isal_inflater::BlockCodes;
+    vantile::isal_inflater::KeptInput kept;
+    kept.Make();
+    const struct {
+        int last_symbol;
+        std::size_t reach;
+    } cases[] = {{1, 2}, {4, 6}, {5, 8}, {20, 1536}, {28, 24576}, {29, 32768}};
+    for (const auto& c : cases) {
+        CodeHeader header = SoundHeaders()[0];
+        header.distances.assign(30, 0);
+        header.distances[0] = header.distances[std::size_t(c.last_symbol)] = 1;
+        Bytes data;
+        const Bytes stream = BlockWithCodes(header, data);
+        constexpr std::size_t kBlock = 2 + 5 + 40000;
+        kept.size = 0;
+        kept.Append({stream.data() + kBlock, stream.size() - kBlock});
+        BlockCodes codes;
+        ASSERT_TRUE(codes.Read(kept)) << c.last_symbol;
+        EXPECT_EQ(codes.MaxDistance(), c.reach) << "last distance symbol " << c.last_symbol;
+        ExpectSame(stream, {3, 40100, 65536}, {kNoLimit}, "last distance symbol " + std::to_string(c.last_symbol));
+    }
+}
 #endif
 
 // A stored block that begins inside a byte, after a fixed block: its data lies on the
