@@ -5,10 +5,12 @@
 //   sets that zlib refuses (incomplete ones, for one): a header with its own codes,
 //   whole in the kept input and plainly sound (every set complete), is read here
 //   (png_inflater_isal_codes.h); any other by zlib (Z_TREES stops it there);
-// - ISA-L gets one block at a time as a stream of its own: the block's bits copied to
-//   begin on a byte, its last-block bit set, so that ISA-L stops at the block's end
-//   and the next header's place is known. A stored block that does not begin on a
-//   byte goes to zlib, as the copy would move its data off the byte boundary;
+// - ISA-L gets one block at a time as a stream of its own, its last-block bit set, so
+//   that ISA-L stops at the block's end and the next header's place is known. ISA-L
+//   reads the block where it lies in the kept input: the bits of its first byte from
+//   the block's first one are put in ISA-L's bit buffer. Only a block begun again
+//   (its header's bits, then the bits from where ISA-L got to) is copied to begin on
+//   a byte. A stored block that does not begin on a byte goes to zlib, as before;
 // - where ISA-L and zlib might part, zlib takes over from the start of the current
 //   block, from the block's input kept here and the 32 KiB of output before it: on any
 //   ISA-L error (zlib then finds the fault, or finds that it cannot reach it yet), when
@@ -26,8 +28,9 @@
 // png_inflater_isal_block.cpp, zlib's part in png_inflater_isal_zlib.cpp, the codes
 // read here in png_inflater_isal_codes.cpp and the buffers all use in
 // png_inflater_isal_buffers.h. Only ISA-L's documented
-// interface is used: the input and output fields and crc_flag are set; block_state
-// and read_in_length (the bits taken from next_in but not yet used) are read.
+// interface is used: the input and output fields and crc_flag are set, and read_in
+// and read_in_length (the bits taken from next_in but not yet used) once at a
+// stream's start; block_state and read_in_length are read.
 #pragma once
 
 #include <cstdint>
@@ -79,10 +82,7 @@ private:
     int CallIsal();
     bool CatchUp(InflateStatus& status, std::uint64_t& end_bit);
     // The bit of the kept input that ISA-L reads next.
-    std::uint64_t IsalBit() const {
-        const std::size_t given = aligned_.from + static_cast<std::size_t>(isal_->next_in - aligned_.bytes.get());
-        return std::uint64_t(given) * 8 - std::uint64_t(isal_->read_in_length) + aligned_.base_bit;
-    }
+    std::uint64_t IsalBit() const { return aligned_.KeptBit(isal_->next_in, isal_->read_in_length); }
     void EndBlock(std::uint64_t end_bit);
     InflateStatus TakeOver(Piece rest);
     // zlib decodes `first`, then `second`, until a block ends where ISA-L can go on.

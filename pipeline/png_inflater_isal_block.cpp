@@ -42,13 +42,20 @@ bool IsalInflater::StartBody(InflateStatus& status) {
         status = TakeOver({});
         return false;
     }
-    aligned_.Begin(std::uint64_t(kept_.bit), 0);
+    // ISA-L reads the block where it lies: the first byte's bits, from the block's
+    // first one with its last-block bit set, are ISA-L's bit buffer.
+    isal_->next_in = aligned_.BeginInPlace(kept_);
+    isal_->read_in = std::uint64_t(kept_.bytes[0] >> kept_.bit) | 1;
+    isal_->read_in_length = 8 - kept_.bit;
     dynamic_ = type == 2;
     stage_ = Stage::kBlockBody;
     return true;
 }
 
 bool IsalInflater::StartIsal(std::span<const std::uint8_t> history) {
+    // A block whose codes reach less far back needs no more of the history: a
+    // picture's rows of few bytes often reach back only a pixel or two.
+    if (own_codes_ && codes_.MaxDistance() < history.size()) history = history.last(codes_.MaxDistance());
     isal_calls_->inflate_init(isal_.get());
     isal_->crc_flag = ISAL_DEFLATE;
     isal_->next_in = aligned_.bytes.get();
@@ -70,10 +77,12 @@ bool IsalInflater::Restart() {
 
 void IsalInflater::Refill() {
     if (isal_->avail_in != 0) return;
-    const std::size_t count = aligned_.CopyNext(kept_);
+    const bool first = aligned_.size == 0;
+    std::size_t count = 0;
+    std::uint8_t* const piece = aligned_.Next(kept_, count);
     if (count == 0) return;
-    if (aligned_.from == 0) thin_ = dynamic_ && count <= kSlowestInput;
-    isal_->next_in = aligned_.bytes.get();
+    if (first) thin_ = dynamic_ && count <= kSlowestInput;
+    isal_->next_in = piece;
     isal_->avail_in = static_cast<std::uint32_t>(count);
 }
 

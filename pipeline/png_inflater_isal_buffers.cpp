@@ -43,6 +43,20 @@ void CopyShifted(const std::uint8_t* __restrict in, std::uint8_t* __restrict out
 
 }  // namespace
 
+std::uint8_t* AlignedStream::Next(KeptInput& kept, std::size_t& count) {
+    if (!in_place) {
+        count = CopyNext(kept);
+        return bytes.get();
+    }
+    const std::size_t next = from + size;
+    count = next < kept.size ? kept.size - next : 0;
+    if (count == 0) return nullptr;
+    from = next;
+    size = count;
+    piece_ = kept.bytes.get() + next;
+    return kept.bytes.get() + next;
+}
+
 std::size_t AlignedStream::CopyNext(const KeptInput& kept) {
     const std::size_t next = from + size;
     if (next >= Bytes(kept)) return 0;

@@ -1,5 +1,5 @@
 // The buffers that the ISA-L inflater and its zlib side share: one block's input, the
-// output window with its history, and ISA-L's byte-aligned copy of the block's bits.
+// output window with its history, and ISA-L's view of the block's bits.
 // Every position is an offset into one of them.
 #pragma once
 
@@ -21,7 +21,7 @@ constexpr std::size_t kWindow = kHistory + 2 * kOutputBlock;
 // One block's input is kept until the block ends. zlib's encoders write blocks of
 // at most 16 Ki symbols, well below this; larger blocks go to zlib.
 constexpr std::size_t kKeptInput = 128 * 1024;
-// ISA-L takes the kept input in pieces of this size, each copied to begin on a byte.
+// A block begun again goes to ISA-L in pieces of this size, each copied to begin on a byte.
 constexpr std::size_t kAlignedPiece = 16 * 1024;
 
 // The room is often "no limit": sums saturate.
@@ -121,33 +121,58 @@ private:
     bool block_history_copied_ = false;
 };
 
-// ISA-L's stream for the block: its header's first `prefix_bits` bits, then the kept
-// input, so that the stream's bit q past them is the kept input's bit `base_bit` + q.
-// Without a prefix the stream is the block from its first bit. ISA-L has a piece of
-// it from its byte `from`, whole bytes only, marked as the last block so that ISA-L
-// stops at the block's end.
+// ISA-L's stream for the block, marked as the last block so that ISA-L stops at the
+// block's end. Read in place, it is the kept input itself: ISA-L's bit buffer holds
+// the first byte's bits from the block's first one, and ISA-L reads on from byte 1.
+// Copied, it is the header's first `prefix_bits` bits, then the kept input, so that
+// the stream's bit q past them is the kept input's bit `base_bit` + q; ISA-L has a
+// piece of it from its byte `from`, whole bytes only.
 struct AlignedStream {
     std::unique_ptr<std::uint8_t[]> bytes;
+    bool in_place = false;
     std::size_t from = 0;
     std::size_t size = 0;
     std::uint64_t base_bit = 0;
     std::uint64_t prefix_bits = 0;
 
     void Make() { bytes.reset(new std::uint8_t[kAlignedPiece]); }  // left uninitialised
-    // Begins the stream at bit `base` of the kept input, the header's first `prefix`
-    // bits before it.
+    // ISA-L reads the block in place, from bit kept.bit of byte 0; its input begins
+    // at the pointer returned, byte 1, the first byte's bits in its bit buffer.
+    std::uint8_t* BeginInPlace(KeptInput& kept) {
+        in_place = true;
+        from = 1;
+        size = 0;
+        base_bit = static_cast<std::uint64_t>(kept.bit);
+        prefix_bits = 0;
+        piece_ = kept.bytes.get() + 1;
+        return kept.bytes.get() + 1;
+    }
+    // Begins a copied stream at bit `base` of the kept input, the header's first
+    // `prefix` bits before it.
     void Begin(std::uint64_t base, std::uint64_t prefix) {
+        in_place = false;
         from = size = 0;
         base_bit = base;
         prefix_bits = prefix;
     }
     // The whole bytes of the stream that `kept` holds.
     std::size_t Bytes(const KeptInput& kept) const {
-        return static_cast<std::size_t>((std::uint64_t(kept.size) * 8 - base_bit) / 8);
+        return in_place ? kept.size : static_cast<std::size_t>((std::uint64_t(kept.size) * 8 - base_bit) / 8);
     }
-    // Copies the next piece of the stream out of `kept`: its size, 0 when `kept`
-    // holds no more.
+    // The next piece of the stream out of `kept`, copied where the stream is: its
+    // first byte, and in `count` its size, 0 when `kept` holds no more.
+    std::uint8_t* Next(KeptInput& kept, std::size_t& count);
+    // The bit of the kept input that ISA-L reads next, from where ISA-L has got to
+    // in the piece and the bits it holds.
+    std::uint64_t KeptBit(const std::uint8_t* next_in, int held_bits) const {
+        const std::size_t given = from + static_cast<std::size_t>(next_in - (in_place ? piece_ : bytes.get()));
+        return std::uint64_t(given) * 8 - std::uint64_t(held_bits) + (in_place ? 0 : base_bit);
+    }
+
+private:
+    // Copies the next piece of a copied stream out of `kept`: its size.
     std::size_t CopyNext(const KeptInput& kept);
+    const std::uint8_t* piece_ = nullptr;  // in place: the kept byte `from`
 };
 
 }  // namespace isal_inflater

@@ -1,5 +1,8 @@
 #include "png_inflater_isal_codes.h"
 
+#include <bit>
+#include <cstring>
+
 namespace vantile {
 namespace isal_inflater {
 
@@ -35,9 +38,15 @@ public:
     unsigned Peek(unsigned count) const {
         if (count == 0) return 0;  // at the very end there is no byte to read
         const auto byte = static_cast<std::size_t>(at_ / 8);
-        std::uint32_t word = bytes_[byte];
-        if (byte + 1 < size_) word |= std::uint32_t(bytes_[byte + 1]) << 8;
-        if (byte + 2 < size_) word |= std::uint32_t(bytes_[byte + 2]) << 16;
+        std::uint32_t word;
+        if (std::endian::native == std::endian::little && byte + 4 <= size_) {
+            // One load where four bytes are there: a header reads some 300 of these.
+            std::memcpy(&word, bytes_ + byte, 4);
+        } else {
+            word = bytes_[byte];
+            if (byte + 1 < size_) word |= std::uint32_t(bytes_[byte + 1]) << 8;
+            if (byte + 2 < size_) word |= std::uint32_t(bytes_[byte + 2]) << 16;
+        }
         return (word >> (at_ % 8)) & ((1u << count) - 1);
     }
 
@@ -173,6 +182,10 @@ bool BlockCodes::Read(const KeptInput& kept) {
     if (!ReadCodeLengths(bits, code_length_code, table, literals + distances, lengths)) return false;
     if (lengths[256] == 0 || !literals_.Make(lengths, literals) || !distances_.Make(lengths + literals, distances))
         return false;
+    int last_distance = 0;
+    for (int d = 0; d < distances; ++d)
+        if (lengths[literals + d] != 0) last_distance = d;
+    max_distance_ = kDistanceBase[last_distance] + (std::size_t{1} << kDistanceExtra[last_distance]) - 1;
     end_bit_ = bits.At();
     return true;
 }

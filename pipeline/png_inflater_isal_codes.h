@@ -22,6 +22,9 @@ public:
     bool Last() const { return last_; }
     // The bit of the kept input where the header ends.
     std::uint64_t EndBit() const { return end_bit_; }
+    // The farthest back a match of the block can reach: the largest distance of its
+    // last distance symbol with a code.
+    std::size_t MaxDistance() const { return max_distance_; }
 
     // What the codes decoded of the block, as zlib would.
     struct Tail {
@@ -47,6 +50,7 @@ private:
 
     bool last_ = false;
     std::uint64_t end_bit_ = 0;
+    std::size_t max_distance_ = 0;
     Code literals_{};
     Code distances_{};
 };

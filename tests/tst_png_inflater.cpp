@@ -409,6 +409,39 @@ TEST(Inflater, ABlockEndingInItsHeadersLastByteAgrees) {
     ExpectSame(w.bytes_, {1, 5, 40011, 65536}, {kNoLimit, 40000, 40001}, "a block ending in its header's byte");
 }
 
+// ISA-L reads a block where it lies, the bits of its first byte put in its bit buffer:
+// a fixed block begun at each bit of a byte, after 40000 stored bytes (zlib's part) and
+// a fixed block of 0 to 7 literals of 9 bits, fed a byte at a time and in larger pieces.
+TEST(Inflater, ABlockBegunAtEachBitOfAByteAgrees) {
+    for (int nine_bit_literals = 0; nine_bit_literals < 8; ++nine_bit_literals) {
+        BitWriter w;
+        w.Byte(0x78);
+        w.Byte(0x01);
+        Bytes data(40000, 'S');
+        w.Stored(data);
+        w.Bits(0, 1);
+        w.Bits(1, 2);
+        for (int i = 0; i < nine_bit_literals; ++i) w.Code("111001000"), data.push_back(200);
+        w.Code("0000000");
+        // The block under test: 'A' and 'B', then a match of 10 bytes 2 back, 500 times.
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        for (int i = 0; i < 500; ++i) {
+            w.Code("01110001"), data.push_back('A');
+            w.Code("01110010"), data.push_back('B');
+            w.Code("0001000");  // length 10
+            w.Code("00001");    // distance 2
+            for (int k = 0; k < 10; ++k) data.push_back(data[data.size() - 2]);
+        }
+        w.Code("0000000");
+        w.Adler(data);
+        const int first_bit = (3 + 9 * nine_bit_literals + 7) % 8;
+        ASSERT_EQ(Inflated(InflateBackend::kZlib, w.bytes_, 65536).output, data) << "begun at bit " << first_bit;
+        ExpectSame(w.bytes_, {1, 3, 40006, 65536}, {kNoLimit, 40001, 46000},
+                   "a block begun at bit " + std::to_string(first_bit));
+    }
+}
+
 // A block with its own codes, written from its code lengths: the canonical codes of
 // `lengths`, MSB first as BitWriter::Code takes them ("" for an unused symbol).
 std::vector<std::string> CanonicalCodes(const std::vector<int>& lengths) {
@@ -651,6 +684,32 @@ TEST(Inflater, OwnCodesDecodeAsZlibAtEveryCut) {
             }
         }
         EXPECT_GT(ended, 0) << header.what;
+    }
+}
+
+// The farthest back a block's matches can reach, by its last distance symbol with a
+// code: ISA-L is given no more history than that.
+TEST(Inflater, OwnCodesReachAsFarAsTheirLastDistanceSymbol) {
+    using vantile::isal_inflater::BlockCodes;
+    vantile::isal_inflater::KeptInput kept;
+    kept.Make();
+    const struct {
+        int last_symbol;
+        std::size_t reach;
+    } cases[] = {{1, 2}, {4, 6}, {5, 8}, {20, 1536}, {28, 24576}, {29, 32768}};
+    for (const auto& c : cases) {
+        CodeHeader header = SoundHeaders()[0];
+        header.distances.assign(30, 0);
+        header.distances[0] = header.distances[std::size_t(c.last_symbol)] = 1;
+        Bytes data;
+        const Bytes stream = BlockWithCodes(header, data);
+        constexpr std::size_t kBlock = 2 + 5 + 40000;
+        kept.size = 0;
+        kept.Append({stream.data() + kBlock, stream.size() - kBlock});
+        BlockCodes codes;
+        ASSERT_TRUE(codes.Read(kept)) << c.last_symbol;
+        EXPECT_EQ(codes.MaxDistance(), c.reach) << "last distance symbol " << c.last_symbol;
+        ExpectSame(stream, {3, 40100, 65536}, {kNoLimit}, "last distance symbol " + std::to_string(c.last_symbol));
     }
 }
 #endif
