@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStringView>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -42,6 +43,25 @@ void ParkWidestLine(QPlainTextEdit* pane) {
     document->setModified(modified);
 }
 
+// setPlainText without its last pass. The pane puts the text in with the format an
+// empty document starts with, then gives every line the format it would type with:
+// a walk over all 65535 lines of a large picture's codes, a tenth of the load, that
+// changes nothing when the two are the same, as they are in a pane that only ever
+// held plain text. Ends as setPlainText does: nothing to undo, unmodified, the cursor
+// at the start.
+void TakeText(QPlainTextEdit* pane, const QString& text) {
+    QTextCharFormat typing = pane->textCursor().charFormat();
+    typing.clearProperty(QTextFormat::ObjectIndex);
+    if (text.isEmpty() || typing != QTextCharFormat()) {
+        pane->setPlainText(text);
+        return;
+    }
+    QTextDocument* document = pane->document();
+    document->setPlainText(text);
+    document->setModified(false);
+    pane->setTextCursor(QTextCursor(document));
+}
+
 // Takes `text` whole. A long text needs the scroll bar, which narrows the view: shown
 // after the text (in a later pass, as the view shows it), it makes the pane lay out
 // every line a second time. So it is shown first, while the old text is short.
@@ -57,7 +77,7 @@ void TakeWhole(QPlainTextEdit* pane, const QString& text, qsizetype lines) {
         // Lays the scroll bars out now; the new text then sets the range it needs.
         pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
-    pane->setPlainText(text);
+    TakeText(pane, text);
     ParkWidestLine(pane);
 }
 

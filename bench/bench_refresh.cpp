@@ -142,6 +142,38 @@ void BM_PaneTakesTextWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneTakesTextWhole)->Unit(benchmark::kMillisecond);
 
+// The pane taking a new picture's codes as a load hands them over, against setPlainText
+// of the same text, in turn, both from a pane holding one row fewer and both laid out
+// and painted: `ratio` is the load's way over setPlainText, about 0.95 while a load made
+// the pass that gives every line the format it already has, about 0.85 without it.
+void BM_PaneTakesCodesAsALoadDoes(benchmark::State& state) {
+    LoadedWindow w;
+    const QString text = QString::fromStdString(vantile::LinesText(*vantile::EncodeLines(w.form.Image2->GetPicture())));
+    const QString before = text.first(text.lastIndexOf(u'\n', -2) + 1);
+    QPlainTextEdit* pane = w.form.Lines;
+    std::int64_t load = 0, plain = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        for (const bool as_load : {true, false}) {
+            pane->setPlainText(before);
+            QCoreApplication::processEvents();
+            timer.start();
+            if (as_load)
+                vantile::ReplacePaneText(pane, text);
+            else
+                pane->setPlainText(text);
+            QCoreApplication::processEvents();
+            pane->viewport()->repaint();
+            (as_load ? load : plain) += timer.nsecsElapsed();
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load / 1e6 / iterations;
+    state.counters["plain_ms"] = plain / 1e6 / iterations;
+    state.counters["ratio"] = plain > 0 ? static_cast<double>(load) / static_cast<double>(plain) : 0.0;
+}
+BENCHMARK(BM_PaneTakesCodesAsALoadDoes)->Iterations(12)->Unit(benchmark::kMillisecond);
+
 // That picture as a PNG file in a folder of its own.
 struct LargestFile {
     QTemporaryDir dir;

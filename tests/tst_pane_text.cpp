@@ -1,5 +1,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCharFormat>
 
 #include "app/pane_text.h"
 #include "qt_test_main.h"
@@ -11,6 +13,23 @@ QString NumberedLines(int count, QList<int> changed = {}) {
     for (int i = 0; i < count; ++i) text += (changed.contains(i) ? QStringLiteral("x") : QString::number(i)) + u'\n';
     return text;
 }
+
+// Every block's formats and every fragment's length and format, as comparable text.
+QStringList Formats(const QPlainTextEdit& pane) {
+    QStringList out;
+    const auto describe = [](const QTextFormat& format) {
+        QStringList properties;
+        for (auto [id, value] : format.properties().asKeyValueRange())
+            properties << QString::number(id) + u'=' + value.toString();
+        return properties.join(u',');
+    };
+    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
+        out << QStringLiteral("block %1 | %2").arg(describe(block.blockFormat()), describe(block.charFormat()));
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            out << QStringLiteral("  %1 %2").arg(it.fragment().length()).arg(describe(it.fragment().charFormat()));
+    }
+    return out;
+}
 }  // namespace
 
 class TestPaneText : public QObject {
@@ -18,6 +37,8 @@ class TestPaneText : public QObject {
 private slots:
     void paneHoldsExactlyTheNewText_data();
     void paneHoldsExactlyTheNewText();
+    void wholeReplacementEndsAsSetPlainText_data();
+    void wholeReplacementEndsAsSetPlainText();
     void typingStillWorksAfterwards();
     void rewriteKeepsTheScrollPosition();
     void longTextIsLaidOutOnce_data();
@@ -64,6 +85,55 @@ void TestPaneText::paneHoldsExactlyTheNewText() {
     QVERIFY(!pane.document()->isUndoAvailable());
     QVERIFY(!pane.textCursor().hasSelection());
     QCOMPARE(pane.textCursor().position(), 0);
+}
+
+// A text of another line count is taken whole; the pane must end as setPlainText leaves
+// it, formats included, also when the user typed or made the typing format bold first.
+void TestPaneText::wholeReplacementEndsAsSetPlainText_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("bold");  // the typing format made bold before the replacement
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty to lines") << QString() << QString() << false << NumberedLines(40);
+    QTest::newRow("lines to more lines") << NumberedLines(3) << QString() << false << NumberedLines(40);
+    QTest::newRow("typed into, then lines") << NumberedLines(3) << "7\n8" << false << NumberedLines(40);
+    QTest::newRow("lines to no line break") << NumberedLines(3) << QString() << false << QStringLiteral("12");
+    QTest::newRow("first line empty") << NumberedLines(3) << QString() << false << u'\n' + NumberedLines(4);
+    QTest::newRow("bold typing format") << NumberedLines(3) << "9" << true << NumberedLines(40);
+}
+
+void TestPaneText::wholeReplacementEndsAsSetPlainText() {
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(bool, bold);
+    QFETCH(QString, after);
+    QPlainTextEdit pane;
+    QPlainTextEdit plain;  // takes its text by setPlainText
+    for (QPlainTextEdit* p : {&pane, &plain}) {
+        p->resize(200, 100);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        p->setPlainText(before);
+        p->moveCursor(QTextCursor::End);
+        for (QChar c : typed) QTest::keyClick(p, c == u'\n' ? Qt::Key_Return : Qt::Key(c.unicode()));
+        if (bold) {
+            QTextCharFormat format;
+            format.setFontWeight(QFont::Bold);
+            p->setCurrentCharFormat(format);
+        }
+    }
+    vantile::ReplacePaneText(&pane, after);
+    plain.setPlainText(after);
+    QCOMPARE(pane.toPlainText(), after);
+    QCOMPARE(Formats(pane), Formats(plain));
+    QCOMPARE(pane.currentCharFormat(), plain.currentCharFormat());
+    QVERIFY(!pane.document()->isUndoAvailable());
+    QVERIFY(!pane.document()->isRedoAvailable());
+    QVERIFY(pane.document()->isUndoRedoEnabled());
+    QCOMPARE(pane.document()->isModified(), plain.document()->isModified());
+    QVERIFY(!pane.textCursor().hasSelection());
+    QCOMPARE(pane.textCursor().position(), 0);
+    QCOMPARE(pane.verticalScrollBar()->value(), 0);
 }
 
 void TestPaneText::typingStillWorksAfterwards() {
