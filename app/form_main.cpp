@@ -1,6 +1,7 @@
 #include "form_main.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "copy_out/pane_menu.h"
 #include "copy_out/picture_menu.h"
 #include "copy_out/shell_command.h"
+#include "load/early_picture.h"
 #include "load/new_picture.h"
 #include "pane_text.h"
 #include "routes/drop_target.h"
@@ -239,6 +241,8 @@ void TForm1::OpenNativeFile(const QByteArray& file_name) {
     });
 }
 
+void TForm1::TakeEarlyPicture(std::unique_ptr<vantile::EarlyPicture> early) { early_ = std::move(early); }
+
 void TForm1::LoadPicture(const QString& file_name, bool reload) { LoadPicture(vantile::NativeName(file_name), reload); }
 
 void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
@@ -246,21 +250,28 @@ void TForm1::LoadPicture(const QByteArray& native_name, bool reload) {
     // Cleared before the file is touched, so a failed load leaves no selection; a
     // failed reload leaves everything as it was.
     if (!reload) ColourList->SetItemIndex(-1);
+    // Read once, by the first load after the window was made, and only for its name.
+    const std::unique_ptr<vantile::EarlyPicture> early =
+        !reload && early_ && early_->Name() == native_name ? std::move(early_) : nullptr;
+    early_.reset();
     // Taken before the file is read: a save while it is read is seen afterwards.
-    const vantile::FileStamp stamp = vantile::StampOf(native_name);
+    const vantile::FileStamp stamp = early ? early->Stamp() : vantile::StampOf(native_name);
+    if (early) early->Wait();
     // The bytes the file system gave: a name that is not UTF-8 is opened as it is.
-    vantile::Picture source = vantile::LoadSourcePicture(native_name.toStdString());
+    vantile::Picture source = early ? vantile::Picture() : vantile::LoadSourcePicture(native_name.toStdString());
     // A new picture starts without the old one's re-maps; they are cleared once it shows.
     const bool remapped = reload && !user_remaps_.All().empty();
     if (!remapped) {
         // What the chain would make of it, made while the map is collected. The mapped
         // picture has the source's size and transparency mark.
-        vantile::NewPicture made(source, vantile::PictureView::NeedsImage(source));
+        std::optional<vantile::NewPicture> here;
+        if (!early) here.emplace(source, vantile::PictureView::NeedsImage(source));
+        vantile::NewPicture& made = early ? early->Made() : *here;
         // Nothing shows until every part is there: a part that fails leaves the window as it was.
         made.Wait();
         // Only a picture that shows is the one named and watched.
         FollowFile(native_name, stamp, reload);
-        ShowNewPicture(std::move(source), made);
+        ShowNewPicture(std::move(early ? early->Source() : source), made);
     } else {
         FollowFile(native_name, stamp, reload);
         Image1->SetPicture(std::move(source));

@@ -25,6 +25,7 @@ namespace vantile {
 class AnchorLayer;
 class Bevel;
 class ColourListModel;
+class EarlyPicture;
 class FileWatch;
 class ListBox;
 class MenuStyle;
@@ -80,6 +81,9 @@ public:
     void OpenFile(const QString& file_name);
     // The same for a name as the file system holds it (the command line).
     void OpenNativeFile(const QByteArray& file_name);
+    // The command line's file, read while the window was made: the next load, if of
+    // that name, takes the picture from it instead of reading the file.
+    void TakeEarlyPicture(std::unique_ptr<vantile::EarlyPicture> early);
     // The file the window shows and watches, as Qt shows its name; empty before the first load.
     const QString& LoadedFile() const { return loaded_file_; }
     // The same name as the file system holds it.
@@ -159,6 +163,7 @@ private:
     vantile::UserRemaps user_remaps_;
     QString loaded_file_;
     QByteArray loaded_native_;
+    std::unique_ptr<vantile::EarlyPicture> early_;
 };
 
 // The one window, set as its construction begins and valid until the program ends.

@@ -12,6 +12,7 @@
 #include "controls/failure_display.h"
 #include "file_argument.h"
 #include "form_main.h"
+#include "load/early_picture.h"
 #include "no_settings.h"
 #include "version.h"
 #include "window_frame.h"
@@ -38,6 +39,10 @@ int main(int argc, char* argv[]) {
     if (options.help) return PrintAndExit(vantile::StartHelpText());
     if (options.version) return PrintAndExit(vantile::StartVersionText());
 
+    // Read beside the application's and the window's making; shown once the window is.
+    std::unique_ptr<vantile::EarlyPicture> early =
+        options.file ? vantile::ReadFileArgumentEarly(QByteArray::fromStdString(*options.file)) : nullptr;
+
     QApplication application(argc, argv);
     vantile::KeepNoSettings();
     // The title labels failure boxes. applicationDisplayName stays unset: on X11 Qt
@@ -61,7 +66,7 @@ int main(int argc, char* argv[]) {
     vantile::PlaceAtDesktopCentre(form.get());
     form->show();
     // The bytes of argv: Qt's arguments() would turn a name that is not UTF-8 into another.
-    if (options.file) vantile::OpenFileArgument(form.get(), QByteArray::fromStdString(*options.file));
+    if (options.file) vantile::OpenFileArgument(form.get(), QByteArray::fromStdString(*options.file), std::move(early));
     // Closing the window (Exit, the close button, Alt+F4) ends the loop with 0.
     return application.exec();
 }

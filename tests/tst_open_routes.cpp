@@ -24,6 +24,8 @@
 #include "app/controls/speed_button.h"
 #include "app/file_argument.h"
 #include "app/form_main.h"
+#include "app/load/early_picture.h"
+#include "app/load/new_picture.h"
 #include "app/routes/open_picture_dialog.h"
 #include "qt_test_main.h"
 #include "tests/support/window_fixture.h"
@@ -60,6 +62,8 @@ private slots:
     void failureNamesTheFileAsQtShowsIt();
     void commandLineFileOpensOnceTheWindowShows();
     void commandLineFailureShowsItsBoxOverTheWindow();
+    void fileReadWhileTheWindowIsMade_data();
+    void fileReadWhileTheWindowIsMade();
 
 private:
     QStringList Entries() const { return windowtest::ListedEntries(form_->ColourItems); }
@@ -334,6 +338,55 @@ void TestOpenRoutes::commandLineFailureShowsItsBoxOverTheWindow() {
     QCOMPARE(parent, form_.get());
     QVERIFY(form_->isVisible());
     QCOMPARE(form_->ColourItems->rowCount(), 0);
+}
+
+void TestOpenRoutes::fileReadWhileTheWindowIsMade_data() {
+    QTest::addColumn<QString>("case_name");
+    QTest::newRow("shows as a load after the window would") << "same";
+    QTest::newRow("a save after the read is reloaded") << "saved";
+    QTest::newRow("a missing file's box") << "missing";
+    QTest::newRow("another file loaded first") << "other";
+}
+
+void TestOpenRoutes::fileReadWhileTheWindowIsMade() {
+    QFETCH(QString, case_name);
+    QFile::remove(Path("early.png"));
+    QVERIFY(QFile::copy(Path("a.png"), Path("early.png")));
+    // What a load that reads the file itself shows.
+    form_->OpenNativeFile(QFile::encodeName(Path("early.png")));
+    QCOMPARE(Entries(), kEntriesA);
+    const QString lines_a = form_->Lines->toPlainText();
+    form_->OpenNativeFile(QFile::encodeName(Path("b.png")));
+    QCOMPARE(Entries(), kEntriesB);
+
+    const QString name = Path(case_name == "missing" ? "none.png" : "early.png");
+    std::unique_ptr<vantile::EarlyPicture> early = vantile::ReadFileArgumentEarly(QFile::encodeName(name));
+    // Only where it can run beside the window's making.
+    QCOMPARE(early != nullptr, vantile::MoreThanOneCore());
+    if (case_name == "saved") {
+        // The stamp was taken before the read, so the save shows whichever the read got.
+        QVERIFY(QFile::copy(Path("b.png"), Path("saved.png")));
+        QCOMPARE(::rename(QFile::encodeName(Path("saved.png")).constData(),
+                          QFile::encodeName(Path("early.png")).constData()), 0);
+    }
+    QString text;
+    windowtest::ModalScript script({windowtest::ReadBox(&text)});
+    vantile::OpenFileArgument(form_.get(), QFile::encodeName(name), std::move(early));
+    if (case_name == "other") {
+        // Before the argument's turn: the early read is of another name and not taken.
+        form_->OpenNativeFile(QFile::encodeName(Path("b.png")));
+        QCOMPARE(Entries(), kEntriesB);
+    }
+    if (case_name == "missing") {
+        QTRY_COMPARE(script.Remaining(), 0);
+        QCOMPARE(text, "Cannot open file " + name + ".");
+        QCOMPARE(Entries(), kEntriesB);
+        return;
+    }
+    // The argument's own load reads the file afresh once another load came first.
+    QTRY_COMPARE(form_->LoadedFile(), name);
+    QTRY_COMPARE_WITH_TIMEOUT(Entries(), case_name == "saved" ? kEntriesB : kEntriesA, 4000);
+    if (case_name != "saved") QCOMPARE(form_->Lines->toPlainText(), lines_a);
 }
 
 VANTILE_QTEST_MAIN(TestOpenRoutes)

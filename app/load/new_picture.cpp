@@ -26,13 +26,12 @@ auto Beside(std::launch how, Part part) -> std::future<decltype(part())> {
     }
 }
 
-// On one core the threads only take turns with the calling thread and cost their start.
-// Asked at each load: the cores allowed may change while the program runs.
+}  // namespace
+
 bool MoreThanOneCore() {
     cpu_set_t allowed;
     return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
 }
-}  // namespace
 
 NewPicture::NewPicture(const Picture& source, bool drawn) {
     const std::launch beside = std::int64_t{source.Width()} * source.Height() >= kPixelsWorthThreads &&

@@ -10,6 +10,10 @@
 
 namespace vantile {
 
+// On one core threads only take turns with the calling thread and cost their start.
+// Asked at each load: the cores allowed may change while the program runs.
+bool MoreThanOneCore();
+
 // Until something is re-mapped, the mapped picture and its codes follow from the scan
 // alone, so they need not wait for the map: the calling thread makes them while the
 // map and both pictures as drawn are made beside it (for a large picture; on the
