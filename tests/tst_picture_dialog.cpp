@@ -301,6 +301,7 @@ void TestPictureDialog::firstClickAfterATypedNameReachesTheWindow() {
     windowtest::ModalScript script({[&](QWidget* modal) {
         auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QTRY_VERIFY(!Listed(qobject_cast<QFileDialog*>(modal)).isEmpty());
+        QTRY_VERIFY(edit->hasFocus());  // where a person's keys go
         edit->clear();
         QTest::keyClicks(edit, Path("a.png"));
         QTRY_VERIFY(edit->completer()->popup()->isVisible());
