@@ -125,8 +125,9 @@ void BM_WindowStartOverPlainPane(benchmark::State& state) {
 BENCHMARK(BM_WindowStartOverPlainPane)->Unit(benchmark::kMillisecond);
 
 // The window made and painted once, before any event is taken, against the plain window
-// likewise: what its first paint waits for. Three quarters of it is the chooser, made with
-// the window: made after the first paint instead, `ratio` falls to about a third.
+// likewise: what its first paint waits for. The chooser is made only once the window is
+// active, and its file list reads the folder then; made with the window, `ratio` is
+// about three times as large.
 void BM_WindowFirstPaintOverPlainPane(benchmark::State& state) {
     std::int64_t window = 0, plain = 0;
     for (auto _ : state) {
