@@ -71,7 +71,9 @@ void TForm1::TakeComponents() {
     Image2 = ui_->Image2;
     ColourList = ui_->ColourList;
     Lines = ui_->Lines;
-    OpenPictureDialog = new vantile::PictureFileDialog(this);
+    OpenPictureDialog.MakeOnceActive(this, [this](vantile::PictureFileDialog* dialog) {
+        if (drops_ != nullptr) drops_->Cover(dialog);
+    });
     Button2 = ui_->Button2;
     Button3 = ui_->Button3;
     MainMenu1 = ui_->MainMenu1;
@@ -236,7 +238,7 @@ void TForm1::OpenFile(const QString& file_name) { OpenNativeFile(vantile::Native
 
 void TForm1::OpenNativeFile(const QByteArray& file_name) {
     vantile::RunGuarded(this, [&] {
-        OpenPictureDialog->SetFileName(QFile::decodeName(file_name));
+        OpenPictureDialog.SetFileName(QFile::decodeName(file_name));
         LoadPicture(file_name, false);
     });
 }
@@ -361,8 +363,8 @@ void TForm1::ReloadFile(bool show_failure) {
 }
 
 void TForm1::AddOpenRoutesAndTips() {
-    auto* drops = new vantile::DropTarget(this);
-    connect(drops, &vantile::DropTarget::FileDropped, this, &TForm1::OpenFile);
+    drops_ = new vantile::DropTarget(this);
+    connect(drops_, &vantile::DropTarget::FileDropped, this, &TForm1::OpenFile);
     file_watch_ = new vantile::FileWatch(this);
     connect(file_watch_, &vantile::FileWatch::Changed, this, [this] { ReloadFile(false); });
     connect(file_watch_, &vantile::FileWatch::StillBroken, this, [this] { ReloadFile(true); });

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include "load/user_remaps.h"
+#include "routes/open_picture_dialog.h"
 
 class QAction;
 class QMenu;
@@ -25,6 +26,7 @@ namespace vantile {
 class AnchorLayer;
 class Bevel;
 class ColourListModel;
+class DropTarget;
 class EarlyPicture;
 class FileWatch;
 class ListBox;
@@ -32,7 +34,6 @@ class MenuStyle;
 class NewPicture;
 class Panel;
 class Picture;
-class PictureFileDialog;
 class PictureView;
 class SpeedButton;
 struct FileStamp;
@@ -53,7 +54,7 @@ public:
     vantile::PictureView* Image2;
     vantile::ListBox* ColourList;
     QPlainTextEdit* Lines;
-    vantile::PictureFileDialog* OpenPictureDialog;
+    vantile::PictureChooser OpenPictureDialog;
     QPushButton* Button2;
     QPushButton* Button3;
     QMenuBar* MainMenu1;
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     vantile::AnchorLayer* anchors_;
     vantile::MenuStyle* menu_style_;
+    vantile::DropTarget* drops_ = nullptr;
     vantile::FileWatch* file_watch_;
     vantile::UserRemaps user_remaps_;
     QString loaded_file_;

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "controls/event_bindings.h"
 #include "controls/failure_display.h"
+#include "deferred_icons.h"
 #include "file_argument.h"
 #include "form_main.h"
 #include "load/early_picture.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     vantile::KeepNoSettings();
+    vantile::DeferStandardIcons();
     // The title labels failure boxes. applicationDisplayName stays unset: on X11 Qt
     // would append it to the window caption.
     QCoreApplication::setApplicationName(vantile::ApplicationTitle(QCoreApplication::applicationFilePath()));

@@ -5,11 +5,13 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "deferred_icons.h"
 #include "form_main.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (argc != 2) return 2;
+    vantile::DeferStandardIcons();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/main_icon.ico")));
     TForm1 form;
     form.show();

@@ -11,6 +11,7 @@
 #include "app/colour_list_model.h"
 #include "app/controls/list_box.h"
 #include "app/form_main.h"
+#include "app/routes/open_picture_dialog.h"
 #include "app/window_frame.h"
 
 namespace {
@@ -125,8 +126,9 @@ void BM_WindowStartOverPlainPane(benchmark::State& state) {
 BENCHMARK(BM_WindowStartOverPlainPane)->Unit(benchmark::kMillisecond);
 
 // The window made and painted once, before any event is taken, against the plain window
-// likewise: what its first paint waits for. Three quarters of it is the chooser, made with
-// the window: made after the first paint instead, `ratio` falls to about a third.
+// likewise: what its first paint waits for. The chooser is made only once the window is
+// active, and its file list reads the folder then; made with the window, `ratio` is
+// about three times as large.
 void BM_WindowFirstPaintOverPlainPane(benchmark::State& state) {
     std::int64_t window = 0, plain = 0;
     for (auto _ : state) {
@@ -138,5 +140,23 @@ void BM_WindowFirstPaintOverPlainPane(benchmark::State& state) {
     SetWindowOverPlain(state, window, plain);
 }
 BENCHMARK(BM_WindowFirstPaintOverPlainPane)->Unit(benchmark::kMillisecond);
+
+// The chooser made, as the window makes it once active, and what it posted taken, against
+// the plain window made and painted: the standard icons it asks for are read only when
+// drawn. Read at once, as the style reads them, they were a third of the chooser's
+// making on Xvfb with an icon theme (instructions counted), and more in time.
+void BM_ChooserMadeOverPlainPane(benchmark::State& state) {
+    std::int64_t chooser = 0, plain = 0;
+    for (auto _ : state) {
+        chooser += TimeShown([] {
+            auto dialog = std::make_unique<vantile::PictureFileDialog>();
+            QCoreApplication::processEvents();
+            return dialog;
+        }, false, true);
+        plain += TimeShown(ShowPlainPane, true, true);
+    }
+    SetWindowOverPlain(state, chooser, plain);
+}
+BENCHMARK(BM_ChooserMadeOverPlainPane)->Unit(benchmark::kMillisecond);
 
 }  // namespace

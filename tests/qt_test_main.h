@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "app/deferred_icons.h"
 #include "app/no_settings.h"
 
 #define VANTILE_QTEST_MAIN(TestClass)                                                           \
@@ -15,6 +16,7 @@
         QStandardPaths::setTestModeEnabled(true);                                               \
         QApplication application(argc, argv);                                                   \
         vantile::KeepNoSettings();                                                              \
+        vantile::DeferStandardIcons();                                                          \
         TestClass test;                                                                          \
         return QTest::qExec(&test, argc, argv);                                                 \
     }

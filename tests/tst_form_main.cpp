@@ -102,7 +102,7 @@ void TestFormMain::startUp() {
     QVERIFY(form_->PngSpeedButton1->isEnabled());
     QVERIFY(form_->LoadPNG1->isEnabled());
     QVERIFY(form_->Exit1->isEnabled());
-    QVERIFY(form_->OpenPictureDialog != nullptr && !form_->OpenPictureDialog->isVisible());
+    QVERIFY(form_->OpenPictureDialog.Get() != nullptr && !form_->OpenPictureDialog->isVisible());
 }
 
 // Every control's place in its parent, its anchors and whether it takes the focus.

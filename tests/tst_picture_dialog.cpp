@@ -63,6 +63,7 @@ private slots:
     void highlightedFileComesIntoView();
     void remembersNameAndRowAfterAFailedLoad();
     void firstClickAfterATypedNameReachesTheWindow();
+    void madeOnceTheWindowIsActive();
     void reopenedChooserPreviewsTheRememberedFile_data();
     void reopenedChooserPreviewsTheRememberedFile();
     void opensWideEnoughForEveryColumn();
@@ -301,6 +302,7 @@ void TestPictureDialog::firstClickAfterATypedNameReachesTheWindow() {
     windowtest::ModalScript script({[&](QWidget* modal) {
         auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QTRY_VERIFY(!Listed(qobject_cast<QFileDialog*>(modal)).isEmpty());
+        QTRY_VERIFY(edit->hasFocus());  // where a person's keys go
         edit->clear();
         QTest::keyClicks(edit, Path("a.png"));
         QTRY_VERIFY(edit->completer()->popup()->isVisible());
@@ -316,6 +318,21 @@ void TestPictureDialog::firstClickAfterATypedNameReachesTheWindow() {
     const QRect entry = form.ColourList->visualRect(form.ColourItems->index(1));
     QTest::mouseClick(form.ColourList->viewport(), Qt::LeftButton, {}, entry.center());
     QCOMPARE(form.ColourList->ItemIndex(), 1);
+}
+
+// The window's start does not wait for the chooser; a name it is given before is the one it offers.
+void TestPictureDialog::madeOnceTheWindowIsActive() {
+    TForm1 form;
+    form.OpenPictureDialog.SetFileName(Path("a.png"));
+    QVERIFY(!form.OpenPictureDialog.Made());
+    QVERIFY(form.findChildren<QFileDialog*>().isEmpty());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_VERIFY(form.OpenPictureDialog.Made());
+    QCOMPARE(form.findChildren<QFileDialog*>().size(), 1);
+    QCOMPARE(form.OpenPictureDialog->parentWidget(), &form);
+    QVERIFY(!form.OpenPictureDialog->isVisible());
+    QCOMPARE(form.OpenPictureDialog->FileName(), Path("a.png"));
 }
 
 void TestPictureDialog::reopenedChooserPreviewsTheRememberedFile_data() {

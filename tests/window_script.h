@@ -19,13 +19,22 @@
 
 namespace windowtest {
 
+// The modal widget once it is the active window, as a person meets it: keys and
+// clicks reach a box once it is in front. On a busy machine the window system may
+// activate a box after it was shown; acted on before, the box would take that late
+// activation from the window after it closed, and keys typed into it would miss it.
+inline QWidget* ActiveModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal->isActiveWindow() ? modal : nullptr;
+}
+
 // Closes every modal widget that opens while it lives (a chooser the step opened,
 // say), polling every 50 ms.
 class ModalCloser {
 public:
     ModalCloser() {
         QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (QWidget* modal = ActiveModal()) modal->close();
         });
         timer_.start(50);
     }
@@ -34,13 +43,14 @@ private:
     QTimer timer_;
 };
 
-// Runs one step on each modal widget that opens, in order, polling every 20 ms.
+// Runs one step on each modal widget that opens, in order, once it is active,
+// polling every 20 ms.
 class ModalScript {
 public:
     using Step = std::function<void(QWidget* modal)>;
     explicit ModalScript(QList<Step> steps) : steps_(std::move(steps)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* modal = ActiveModal();
             if (modal == nullptr || modal == last_ || steps_.isEmpty()) return;
             last_ = modal;
             steps_.takeFirst()(modal);
@@ -100,7 +110,7 @@ class BoxWatch {
 public:
     BoxWatch() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(ActiveModal());
             if (box == nullptr || box == last_) return;
             last_ = box;
             texts_.append(box->text());

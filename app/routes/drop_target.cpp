@@ -26,6 +26,12 @@ DropTarget::DropTarget(QWidget* window) : QObject(window) {
         if (child->acceptDrops()) child->installEventFilter(this);
 }
 
+void DropTarget::Cover(QWidget* widget) {
+    if (widget->acceptDrops()) widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (child->acceptDrops()) child->installEventFilter(this);
+}
+
 bool DropTarget::eventFilter(QObject*, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;

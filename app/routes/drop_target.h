@@ -17,6 +17,8 @@ class DropTarget : public QObject {
 public:
     // Takes the drags over `window` and every widget in it; the window owns the target.
     explicit DropTarget(QWidget* window);
+    // Takes the drags over `widget`, made in the window later, and every widget in it.
+    void Cover(QWidget* widget);
 
 signals:
     // A file was dropped; emitted once the drop is over, so the drag source is never kept waiting.

@@ -4,11 +4,14 @@
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -24,6 +27,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -253,6 +257,73 @@ bool PictureFileDialog::Execute() {
     if (auto* combo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
         filter_row_ = qBound(0, combo->currentIndex(), int(kPictureFilterRows.size()) - 1);
     return true;
+}
+
+namespace {
+// Runs `then` once, as `window` first becomes active: once the focus has come to it
+// and the repaint that shows the focus is done, before any input reaches it (made
+// while a key or click was under way, the chooser left the menu bar deaf to Alt+F
+// and completed a typed path slowly). Without a focus widget, from the event loop.
+class AfterFirstActivation : public QObject {
+public:
+    AfterFirstActivation(QWidget* window, std::function<void()> then)
+        : QObject(window), window_(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (activated_ && now != nullptr && now->window() == window_) Run();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            QTimer::singleShot(0, this, [this] { Run(); });
+        }
+        return false;
+    }
+
+private:
+    void Run() {
+        if (done_) return;
+        done_ = true;
+        window_->removeEventFilter(this);
+        disconnect(qApp, nullptr, this, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        then_();
+        deleteLater();
+    }
+
+    QWidget* window_;
+    std::function<void()> then_;
+    bool activated_ = false;
+    bool done_ = false;
+};
+}  // namespace
+
+void PictureChooser::MakeOnceActive(QWidget* window, std::function<void(PictureFileDialog*)> made) {
+    window_ = window;
+    made_ = std::move(made);
+    new AfterFirstActivation(window, [this] { Get(); });
+}
+
+PictureFileDialog* PictureChooser::Get() {
+    if (dialog_ == nullptr) {
+        dialog_ = new PictureFileDialog(window_);
+        // What the dialog posted to itself and its parts while it was made: shown
+        // before they arrive, its name box completed a typed path only once every
+        // folder on the way had been read in full.
+        QCoreApplication::sendPostedEvents(dialog_);
+        for (QObject* part : dialog_->findChildren<QObject*>()) QCoreApplication::sendPostedEvents(part);
+        dialog_->SetFileName(file_name_);
+        if (made_) made_(dialog_);
+    }
+    return dialog_;
+}
+
+void PictureChooser::SetFileName(const QString& file_name) {
+    file_name_ = file_name;
+    if (dialog_ != nullptr) dialog_->SetFileName(file_name);
 }
 
 }  // namespace vantile

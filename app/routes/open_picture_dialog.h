@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include <QFileDialog>
@@ -78,6 +79,29 @@ private:
     bool columns_fitted_ = false;
     QString file_name_;
     int filter_row_ = 0;
+};
+
+// A window's chooser, made as the window first takes the focus, once it is painted,
+// or at its first use if that comes sooner: a file dialog and its file list are a good
+// part of the window's start, which need not wait for them. Until then this keeps the
+// name the chooser is to offer.
+class PictureChooser {
+public:
+    // The chooser is to be a child of `window`; `made` runs once it exists.
+    void MakeOnceActive(QWidget* window, std::function<void(PictureFileDialog*)> made);
+    // The chooser, made now if it is not yet.
+    PictureFileDialog* Get();
+    PictureFileDialog* operator->() { return Get(); }
+    // Whether it has been made.
+    bool Made() const { return dialog_ != nullptr; }
+    // PictureFileDialog::SetFileName, without making the chooser.
+    void SetFileName(const QString& file_name);
+
+private:
+    QWidget* window_ = nullptr;
+    std::function<void(PictureFileDialog*)> made_;
+    PictureFileDialog* dialog_ = nullptr;  // owned by window_
+    QString file_name_;
 };
 
 }  // namespace vantile
