@@ -17,6 +17,7 @@
 #endif
 
 #include "pipeline/png_inflater.h"
+#include "bench_hash.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kPiece = 8 * 1024;
 constexpr std::size_t kDataSize = 8 << 20;
 
-std::uint32_t Hash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    return x ^ (x >> 16);
-}
+using bench::Hash;
 
 // Rows of 24 KiB as a photograph's, each byte a smooth ramp with a little grain.
 const Bytes& Data() {

@@ -25,6 +25,7 @@
 #include "pipeline/png_bytes.h"
 #include "tests/support/heap_counter.h"
 #include "tests/support/png_writer.h"
+#include "bench_hash.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ Bytes Encode(const Recipe& recipe, std::size_t idat_size = 64 * 1024) {
         stream, idat_size);
 }
 
-std::uint32_t Hash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    return x ^ (x >> 16);
-}
+using bench::Hash;
 
 // Smooth light with a little grain, like a photograph.
 std::uint32_t Photo(std::uint32_t x, std::uint32_t y, int c, int bits) {
